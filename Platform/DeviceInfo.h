@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+namespace Platform {
+
+// Facts about the device and the installed app that the client reports to the service.
+// Tests may override any of them.
+class DeviceInfo
+{
+public:
+    static DeviceInfo &current();
+
+    QString bundleIdentifier() const { return m_bundleIdentifier; }
+    QString buildVersion() const { return m_buildVersion; }
+    QString model() const { return m_model; }
+    QString systemVersion() const { return m_systemVersion; }
+    QString localeCountry() const { return m_localeCountry; }
+    QStringList preferredLanguages() const { return m_preferredLanguages; }
+
+    // Stands in for the phone's advertising identifier: a random UUID made once per install
+    // and kept in the settings store, upper-case, 36 characters.
+    QString advertisingIdentifier() const;
+
+    void setBundleIdentifier(const QString &v) { m_bundleIdentifier = v; }
+    void setBuildVersion(const QString &v) { m_buildVersion = v; }
+    void setModel(const QString &v) { m_model = v; }
+    void setSystemVersion(const QString &v) { m_systemVersion = v; }
+    void setLocaleCountry(const QString &v) { m_localeCountry = v; }
+    void setPreferredLanguages(const QStringList &v) { m_preferredLanguages = v; }
+
+private:
+    DeviceInfo();
+
+    QString m_bundleIdentifier;
+    QString m_buildVersion;
+    QString m_model;
+    QString m_systemVersion;
+    QString m_localeCountry;
+    QStringList m_preferredLanguages;
+};
+
+} // namespace Platform

@@ -1,0 +1,58 @@
+#include "TestEnvironment.h"
+
+#include "Clock.h"
+#include "SettingsStore.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QThread>
+
+#include <functional>
+
+namespace ZVTest {
+
+namespace {
+QTemporaryDir &scratch()
+{
+    static QTemporaryDir dir;
+    return dir;
+}
+} // namespace
+
+QString scratchDir()
+{
+    return scratch().path();
+}
+
+void useFreshEnvironment()
+{
+    Platform::Clock::useVirtualTime();
+    Platform::SettingsStore::setFilePath(scratchDir() + QStringLiteral("/settings.ini"));
+}
+
+bool waitFor(const std::function<bool()> &done, int timeoutMs)
+{
+    QDeadlineTimer deadline(timeoutMs);
+    while (!done()) {
+        if (deadline.hasExpired())
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QThread::yieldCurrentThread();
+    }
+    return true;
+}
+
+void advance(double seconds, double step)
+{
+    auto &clock = Platform::Clock::instance();
+    double left = seconds;
+    while (left > 1e-9) {
+        const double d = std::min(step, left);
+        clock.advance(d);
+        left -= d;
+        QCoreApplication::processEvents();
+    }
+}
+
+} // namespace ZVTest
