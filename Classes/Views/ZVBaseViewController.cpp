@@ -1,0 +1,219 @@
+#include "ZVBaseViewController.h"
+
+#include "Application.h"
+#include "DeviceInfo.h"
+#include "NavigationController.h"
+#include "WindowShell.h"
+
+#include <QAbstractButton>
+#include <QLineEdit>
+#include <QMetaMethod>
+#include <QVersionNumber>
+
+namespace {
+QColor themeColor()
+{
+    return QColor(32, 188, 181);
+}
+
+// The slot `name(QObject*)`, else `name()`, of `object`; invalid when there is neither.
+QMetaMethod actionSlot(const QObject *object, const QByteArray &name)
+{
+    const QMetaObject *mo = object->metaObject();
+    int index = mo->indexOfMethod(QMetaObject::normalizedSignature(name + "(QObject*)").constData());
+    if (index < 0)
+        index = mo->indexOfMethod(QMetaObject::normalizedSignature(name + "()").constData());
+    return index < 0 ? QMetaMethod() : mo->method(index);
+}
+} // namespace
+
+ZVBaseViewController::ZVBaseViewController(QObject *parent)
+    : Platform::ViewController(parent)
+{
+}
+
+ZVBaseViewController::~ZVBaseViewController() = default;
+
+int ZVBaseViewController::statusBarAllowance()
+{
+    const QVersionNumber version = QVersionNumber::fromString(Platform::DeviceInfo::current().systemVersion());
+    // An unknown version is a current platform.
+    if (version.isNull())
+        return kStatusBarAllowance;
+    return QVersionNumber::compare(version, QVersionNumber(7, 0)) >= 0 ? kStatusBarAllowance : 0;
+}
+
+void ZVBaseViewController::loadView()
+{
+    auto *root = new QWidget;
+    root->setObjectName(QString::fromLatin1(metaObject()->className()));
+    root->resize(Platform::WindowShell::kWidth, Platform::WindowShell::kHeight);
+    setupScreenUi(root);
+    m_navView = root->findChild<QWidget *>(QStringLiteral("navView"));
+    m_contentView = root->findChild<QWidget *>(QStringLiteral("contentView"));
+    connectActions(root);
+    setView(root);
+}
+
+void ZVBaseViewController::connectActions(QWidget *root)
+{
+    const auto widgets = root->findChildren<QWidget *>();
+    for (QWidget *w : widgets) {
+        const QByteArray name = w->property("action").toString().toLatin1();
+        if (name.isEmpty())
+            continue;
+        const QMetaMethod slot = actionSlot(this, name);
+        if (!slot.isValid()) {
+            qWarning("%s: no slot %s for %s", metaObject()->className(), name.constData(),
+                     qPrintable(w->objectName()));
+            continue;
+        }
+        QPointer<QWidget> sender = w;
+        auto invoke = [this, slot, sender] {
+            if (slot.parameterCount() == 1)
+                slot.invoke(this, Qt::DirectConnection, Q_ARG(QObject *, sender.data()));
+            else
+                slot.invoke(this, Qt::DirectConnection);
+        };
+        if (auto *button = qobject_cast<QAbstractButton *>(w))
+            connect(button, &QAbstractButton::clicked, this, invoke);
+        else if (auto *edit = qobject_cast<QLineEdit *>(w))
+            connect(edit, &QLineEdit::returnPressed, this, invoke);
+    }
+}
+
+void ZVBaseViewController::viewDidLoad()
+{
+    Platform::ViewController::viewDidLoad();
+    QWidget *v = view();
+    const int S = statusBarAllowance();
+    v->setAutoFillBackground(true);
+    QPalette pal = v->palette();
+    pal.setColor(QPalette::Window, QColor::fromRgbF(0.95f, 0.95f, 0.95f, 1.0f));
+    v->setPalette(pal);
+
+    const int W = v->width();
+    const int H = v->height();
+    int available = H - S;
+    if (m_navView) {
+        const int h = m_navView->height();
+        m_navView->setGeometry(0, 0, W, h + S);
+        m_navView->setAutoFillBackground(true);
+        QPalette navPal = m_navView->palette();
+        navPal.setColor(QPalette::Window, themeColor());
+        m_navView->setPalette(navPal);
+        available -= h;
+    }
+    if (m_contentView) {
+        m_contentView->setGeometry(0, H - available, W, available);
+        m_contentView->setAutoFillBackground(false);
+    }
+    m_frameLaidOut = true;
+}
+
+void ZVBaseViewController::viewDidLayoutSubviews()
+{
+    if (!m_frameLaidOut)
+        return;
+    // Title bar and content follow the view's width; the content area takes the height change.
+    const QSize size = view()->size();
+    if (m_navView)
+        m_navView->resize(size.width(), m_navView->height());
+    if (m_contentView) {
+        const int y = m_contentView->y();
+        m_contentView->setGeometry(0, y, size.width(), std::max(0, size.height() - y));
+    }
+}
+
+void ZVBaseViewController::viewDidAppear(bool animated)
+{
+    Platform::ViewController::viewDidAppear(animated);
+    if (Platform::ApplicationDelegate *d = Platform::Application::shared()->delegate())
+        d->setCurrentViewController(this);
+}
+
+void ZVBaseViewController::viewWillDisappear(bool animated)
+{
+    Platform::ViewController::viewWillDisappear(animated);
+    if (Platform::ApplicationDelegate *d = Platform::Application::shared()->delegate())
+        d->setCurrentViewController(nullptr);
+}
+
+Platform::StatusBarStyle ZVBaseViewController::preferredStatusBarStyle() const
+{
+    return Platform::StatusBarStyle::LightContent;
+}
+
+void ZVBaseViewController::doBack(QObject *)
+{
+    Platform::NavigationController *nav = navigationController();
+    if (nav && nav->viewControllers().size() > 1)
+        nav->popViewControllerAnimated(true);
+}
+
+void ZVBaseViewController::requestDidStarted(ZVHTTPRequest *)
+{
+    dataLoadDidStarted();
+}
+
+void ZVBaseViewController::requestDidFinished(ZVHTTPRequest *)
+{
+    dataLoadDidFinished();
+}
+
+void ZVBaseViewController::requestDidFailed(ZVHTTPRequest *)
+{
+    QString message;
+    if (message.isEmpty())
+        message = QStringLiteral("网络错误");
+    dataLoadDidFailed(message, true);
+}
+
+void ZVBaseViewController::requestDidCanceled(ZVHTTPRequest *)
+{
+    dataLoadDidFinished();
+}
+
+void ZVBaseViewController::dataLoadDidStarted(const QString &text)
+{
+    if (m_warningView) {
+        m_warningView->dismiss();
+        m_warningView = nullptr;
+    }
+    ZVWarningView *panel
+        = ZVWarningView::warningViewWithDelegate(nullptr, ZVWarningView::Loading, QStringLiteral("   %1...").arg(text));
+    panel->showInView(view());
+    m_warningView = panel;
+}
+
+void ZVBaseViewController::dataLoadDidFinished()
+{
+    if (m_warningView) {
+        m_warningView->dismiss();
+        m_warningView = nullptr;
+    }
+}
+
+void ZVBaseViewController::dataLoadDidFailed(const QString &text, bool needRetry)
+{
+    if (m_warningView) {
+        m_warningView->dismiss();
+        m_warningView = nullptr;
+    }
+    const QString message = text.isEmpty() ? QStringLiteral("网络请求失败") : text;
+    ZVWarningView *panel;
+    if (needRetry) {
+        panel = ZVWarningView::warningViewWithDelegate(this, ZVWarningView::Error, message,
+                                                       { QStringLiteral("重试"), QStringLiteral("确定") });
+        panel->setTag(kRetryTag);
+    } else {
+        panel = ZVWarningView::warningViewWithDelegate(this, ZVWarningView::Error, message, { QStringLiteral("确定") });
+    }
+    panel->showInView(view());
+}
+
+void ZVBaseViewController::warningViewDidSelectedButtonAtIndex(ZVWarningView *warningView, unsigned index)
+{
+    if (warningView && warningView->tag() == kRetryTag && index == 0)
+        loadData();
+}

@@ -1,0 +1,123 @@
+#include "Application.h"
+
+#include "ViewController.h"
+#include "WindowShell.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QFontDatabase>
+
+namespace Platform {
+
+Application *Application::shared()
+{
+    static Application *app = [] {
+        installAppFont();
+        return new Application;
+    }();
+    return app;
+}
+
+Application::Application() = default;
+
+WindowShell *Application::keyWindow()
+{
+    if (!m_keyWindow)
+        setKeyWindow(new WindowShell);
+    return m_keyWindow;
+}
+
+void Application::setKeyWindow(WindowShell *window)
+{
+    if (m_keyWindow == window)
+        return;
+    if (m_keyWindow)
+        m_keyWindow->rootView()->removeEventFilter(this);
+    m_keyWindow = window;
+    if (m_keyWindow) {
+        m_keyWindow->rootView()->installEventFilter(this);
+        if (m_root && m_root->isViewLoaded()) {
+            m_root->view()->setParent(m_keyWindow->rootView());
+            m_root->view()->show();
+            layoutRoot();
+        }
+    }
+}
+
+void Application::setRootViewController(ViewController *vc)
+{
+    if (m_root == vc)
+        return;
+    if (ViewController *old = m_root) {
+        old->beginAppearanceTransition(false, false);
+        old->endAppearanceTransition();
+        if (old->isViewLoaded())
+            old->view()->hide();
+        if (old->parent() == this)
+            old->deleteLater();
+    }
+    m_root = vc;
+    if (!vc)
+        return;
+    vc->removeFromParentViewController();
+    vc->setParent(this);
+    WindowShell *shell = keyWindow();
+    QWidget *v = vc->view();
+    v->setParent(shell->rootView());
+    layoutRoot();
+    v->show();
+    v->lower();
+    updateStatusBar();
+    vc->beginAppearanceTransition(true, false);
+    vc->endAppearanceTransition();
+}
+
+ViewController *Application::rootViewController() const
+{
+    return m_root;
+}
+
+void Application::layoutRoot()
+{
+    if (m_root && m_root->isViewLoaded() && m_keyWindow)
+        m_root->view()->setGeometry(m_keyWindow->rootView()->rect());
+}
+
+void Application::updateStatusBar()
+{
+    if (m_root && m_keyWindow)
+        m_keyWindow->setLightStatusBar(m_root->preferredStatusBarStyle() == StatusBarStyle::LightContent);
+}
+
+bool Application::eventFilter(QObject *watched, QEvent *event)
+{
+    if (m_keyWindow && watched == m_keyWindow->rootView() && event->type() == QEvent::Resize)
+        layoutRoot();
+    return QObject::eventFilter(watched, event);
+}
+
+QString Application::appFontFamily()
+{
+    return QStringLiteral("WenQuanYi Micro Hei");
+}
+
+QFont Application::appFont(int pointSize)
+{
+    QFont f(appFontFamily());
+    f.setPixelSize(pointSize);
+    f.setStyleStrategy(QFont::PreferAntialias);
+    return f;
+}
+
+void Application::installAppFont()
+{
+    if (!qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
+        return;
+    static bool installed = false;
+    if (installed)
+        return;
+    installed = true;
+    QApplication::setFont(appFont(14));
+}
+
+} // namespace Platform

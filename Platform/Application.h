@@ -1,0 +1,54 @@
+#pragma once
+
+#include "ApplicationDelegate.h"
+#include "WeakRef.h"
+
+#include <QFont>
+#include <QObject>
+#include <QPointer>
+
+namespace Platform {
+
+class ViewController;
+class WindowShell;
+
+// The one application object: its delegate, the key window and the screen at its root.
+class Application : public QObject
+{
+    Q_OBJECT
+public:
+    static Application *shared();
+
+    ApplicationDelegate *delegate() const { return m_delegate.get(); }
+    void setDelegate(ApplicationDelegate *delegate) { m_delegate.reset(delegate); }
+
+    // The window screens are shown in; made on first use.
+    WindowShell *keyWindow();
+    void setKeyWindow(WindowShell *window);
+
+    // Hosts `vc` full size in the key window and tells it it has appeared. The application owns
+    // the root; an earlier root disappears and is deleted later.
+    void setRootViewController(ViewController *vc);
+    ViewController *rootViewController() const;
+
+    // The client's font (WenQuanYi Micro Hei): installed as the application font once, for the
+    // app, the tests and the gallery alike.
+    static void installAppFont();
+    static QString appFontFamily();
+    // The client's font at a size in points (pixels on the 320-point canvas).
+    static QFont appFont(int pointSize);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    Application();
+    void layoutRoot();
+    void updateStatusBar();
+
+    WeakRef<ApplicationDelegate> m_delegate;
+    QPointer<WindowShell> m_keyWindow;
+    QPointer<ViewController> m_root;
+};
+
+} // namespace Platform
