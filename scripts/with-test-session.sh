@@ -12,8 +12,10 @@ export HOME="$scratch/home" XDG_CONFIG_HOME="$scratch/config" XDG_DATA_HOME="$sc
        XDG_CACHE_HOME="$scratch/cache" XDG_RUNTIME_DIR="$scratch/run"
 mkdir -p "$HOME" "$XDG_CONFIG_HOME" "$XDG_DATA_HOME" "$XDG_CACHE_HOME" "$XDG_RUNTIME_DIR"
 chmod 700 "$XDG_RUNTIME_DIR"
-# An empty password unlocks a fresh login keyring without asking anyone.
-printf '' | gnome-keyring-daemon --unlock --components=secrets >"$scratch/keyring.env" 2>/dev/null || true
+# A password on stdin creates and unlocks a fresh login keyring without asking anyone (an empty
+# one does not: the daemon then wants a prompt, and there is no display). The keyring lives in
+# the throw-away scratch folder, so this password guards nothing.
+printf 'zelvo-test-keyring' | gnome-keyring-daemon --unlock --components=secrets >"$scratch/keyring.env" 2>/dev/null || true
 printf '' | gnome-keyring-daemon --start --components=secrets >>"$scratch/keyring.env" 2>/dev/null || true
 keyring_pid="$(sed -n 's/^GNOME_KEYRING_PID=//p' "$scratch/keyring.env" | tail -1)"
 set -a

@@ -1,5 +1,7 @@
 #include "ZVDictionary.h"
 
+#include "ZVText.h"
+
 #include <QTimeZone>
 
 #include <cmath>
@@ -14,16 +16,6 @@ bool isAscii(QUtf8StringView s)
             return false;
     }
     return true;
-}
-
-bool isBlank(QChar c)
-{
-    return c.isSpace();
-}
-
-bool isDigit(QChar c)
-{
-    return c >= u'0' && c <= u'9';
 }
 
 qint64 saturatedFromDouble(double d)
@@ -93,7 +85,7 @@ ZVDictionary::ZVDictionary(const QJsonObject &object)
 
 QDateTime ZVDictionary::epoch()
 {
-    return QDateTime::fromSecsSinceEpoch(0, QTimeZone::utc());
+    return QDateTime::fromSecsSinceEpoch(0, Qt::UTC);
 }
 
 QJsonValue ZVDictionary::lookup(QAnyStringView key) const
@@ -151,98 +143,11 @@ QString ZVDictionary::getValidStringValueFromDic(QAnyStringView key, const QStri
     return defaultValue;
 }
 
-qint64 ZVDictionary::longlongFromText(QStringView s)
-{
-    qsizetype i = 0;
-    const qsizetype n = s.size();
-    while (i < n && isBlank(s[i]))
-        ++i;
-    bool negative = false;
-    if (i < n && (s[i] == u'+' || s[i] == u'-')) {
-        negative = s[i] == u'-';
-        ++i;
-    }
-    // Accumulate as a negative number so that the smallest value fits.
-    constexpr qint64 minValue = std::numeric_limits<qint64>::min();
-    qint64 acc = 0;
-    bool overflow = false;
-    for (; i < n && isDigit(s[i]); ++i) {
-        const int digit = s[i].unicode() - u'0';
-        if (!overflow) {
-            if (acc < (minValue + digit) / 10) {
-                overflow = true;
-            } else {
-                acc = acc * 10 - digit;
-            }
-        }
-    }
-    if (overflow)
-        return negative ? minValue : std::numeric_limits<qint64>::max();
-    if (negative)
-        return acc;
-    return acc == minValue ? std::numeric_limits<qint64>::max() : -acc;
-}
-
-int ZVDictionary::intFromText(QStringView text)
-{
-    return clampToInt(longlongFromText(text));
-}
-
-double ZVDictionary::doubleFromText(QStringView s)
-{
-    qsizetype i = 0;
-    const qsizetype n = s.size();
-    while (i < n && isBlank(s[i]))
-        ++i;
-    const qsizetype start = i;
-    if (i < n && (s[i] == u'+' || s[i] == u'-'))
-        ++i;
-    qsizetype digits = 0;
-    while (i < n && isDigit(s[i])) {
-        ++i;
-        ++digits;
-    }
-    if (i < n && s[i] == u'.') {
-        ++i;
-        while (i < n && isDigit(s[i])) {
-            ++i;
-            ++digits;
-        }
-    }
-    if (digits == 0)
-        return 0;
-    qsizetype end = i;
-    if (i < n && (s[i] == u'e' || s[i] == u'E')) {
-        qsizetype j = i + 1;
-        if (j < n && (s[j] == u'+' || s[j] == u'-'))
-            ++j;
-        if (j < n && isDigit(s[j])) {
-            while (j < n && isDigit(s[j]))
-                ++j;
-            end = j;
-        }
-    }
-    // The prefix is plain ASCII by construction; a lone trailing "." is fine for the reader.
-    const QByteArray prefix = s.sliced(start, end - start).toLatin1();
-    bool ok = false;
-    double d = prefix.toDouble(&ok);
-    if (!ok) {
-        // Overflow or underflow: QByteArray::toDouble gives up, the reading saturates.
-        const bool negative = prefix.startsWith('-');
-        const qsizetype ePos = std::max(prefix.indexOf('e'), prefix.indexOf('E'));
-        const bool tiny = ePos >= 0 && prefix.at(ePos + 1) == '-';
-        if (tiny)
-            return 0;
-        d = negative ? -std::numeric_limits<double>::max() : std::numeric_limits<double>::max();
-    }
-    return d;
-}
-
 int ZVDictionary::getValidIntValueFromDic(QAnyStringView key, int defaultValue) const
 {
     const QJsonValue v = lookup(key);
     if (v.isString())
-        return intFromText(v.toString());
+        return ZVText::intValue(v.toString());
     if (v.isDouble() || v.isBool())
         return clampToInt(longlongFromNumber(v));
     return defaultValue;
@@ -252,7 +157,7 @@ qint64 ZVDictionary::getValidLonglongValueFromDic(QAnyStringView key, qint64 def
 {
     const QJsonValue v = lookup(key);
     if (v.isString())
-        return longlongFromText(v.toString());
+        return ZVText::integerValue(v.toString());
     if (v.isDouble() || v.isBool())
         return longlongFromNumber(v);
     return defaultValue;
@@ -262,7 +167,7 @@ float ZVDictionary::getValidFloatValueFromDic(QAnyStringView key, float defaultV
 {
     const QJsonValue v = lookup(key);
     if (v.isString())
-        return clampToFloat(doubleFromText(v.toString()));
+        return ZVText::floatValue(v.toString());
     if (v.isDouble() || v.isBool())
         return clampToFloat(doubleFromNumber(v));
     return defaultValue;
@@ -291,6 +196,6 @@ QDateTime ZVDictionary::getValidDateValueFromDic(QAnyStringView key, const QDate
     const qint64 ms = getValidLonglongValueFromDic(key, 0);
     if (ms <= 0)
         return defaultValue;
-    const QDateTime date = QDateTime::fromSecsSinceEpoch(ms / 1000, QTimeZone::utc());
+    const QDateTime date = QDateTime::fromSecsSinceEpoch(ms / 1000, Qt::UTC);
     return date.isValid() ? date : defaultValue;
 }

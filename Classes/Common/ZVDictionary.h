@@ -48,10 +48,6 @@ public:
 
     static QDateTime epoch();
 
-    // The text readings used above, shared with ZVText.
-    static qint64 longlongFromText(QStringView text);
-    static int intFromText(QStringView text);
-    static double doubleFromText(QStringView text);
     // A JSON number (or boolean) as text: integers without fraction, others in plain decimals.
     static QString textFromNumber(const QJsonValue &number);
 

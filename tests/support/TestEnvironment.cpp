@@ -1,6 +1,7 @@
 #include "TestEnvironment.h"
 
 #include "Clock.h"
+#include "CredentialStore.h"
 #include "SettingsStore.h"
 
 #include <QCoreApplication>
@@ -28,6 +29,10 @@ void useFreshEnvironment()
 {
     Platform::Clock::useVirtualTime();
     Platform::SettingsStore::setFilePath(scratchDir() + QStringLiteral("/settings.ini"));
+    // A keychain service of this program's own, so test programs running side by side in one
+    // keyring never see each other's secrets.
+    Platform::CredentialStore::setStandardServiceName(
+        QStringLiteral("zelvo-test-%1-%2").arg(QCoreApplication::applicationName()).arg(QCoreApplication::applicationPid()));
 }
 
 bool waitFor(const std::function<bool()> &done, int timeoutMs)
