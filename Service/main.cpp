@@ -1,2 +1,6 @@
-// Placeholder until the service lands.
-int main() { return 0; }
+#include "ServiceMain.h"
+
+int main(int argc, char **argv)
+{
+    return ServiceMain::run(argc, argv);
+}

@@ -1,0 +1,25 @@
+#pragma once
+
+#include "ServiceReply.h"
+
+struct ServiceContext;
+class ServiceRequest;
+class ServiceRouter;
+
+// The photo album of each user: list, upload (with a thumbnail), delete by the owner only.
+class PhotoApi
+{
+public:
+    static constexpr int DefaultLimit = 20;
+    static constexpr int MaxLimit = 100;
+
+    explicit PhotoApi(ServiceContext &ctx);
+    void registerRoutes(ServiceRouter &router);
+
+    ServiceReply photoLoad(const ServiceRequest &request);
+    ServiceReply photoUpload(const ServiceRequest &request);
+    ServiceReply photoDelete(const ServiceRequest &request);
+
+private:
+    ServiceContext &m_ctx;
+};

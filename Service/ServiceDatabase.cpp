@@ -1,0 +1,247 @@
+#include "ServiceDatabase.h"
+
+#include <QSqlError>
+#include <QStringList>
+#include <QUuid>
+
+#include <cstdio>
+
+namespace {
+
+// Each entry brings the schema from version i to i + 1. Append; never edit a shipped step.
+const QList<QStringList> &migrations()
+{
+    static const QList<QStringList> steps = {
+        {
+            QStringLiteral(R"(CREATE TABLE users (
+                id INTEGER PRIMARY KEY AUTOINCREMENT,
+                username TEXT NOT NULL UNIQUE,
+                password_hash BLOB NOT NULL,
+                password_salt BLOB NOT NULL,
+                password_iterations INTEGER NOT NULL,
+                create_time INTEGER NOT NULL,
+                lastlogin_time INTEGER NOT NULL DEFAULT 0,
+                status INTEGER NOT NULL DEFAULT 1,
+                sex TEXT NOT NULL DEFAULT '0',
+                age INTEGER,
+                height INTEGER,
+                weight INTEGER,
+                nickname TEXT NOT NULL DEFAULT '',
+                vocation TEXT NOT NULL DEFAULT '',
+                signature TEXT NOT NULL DEFAULT '',
+                likes TEXT NOT NULL DEFAULT '',
+                mask_code TEXT NOT NULL DEFAULT '',
+                city TEXT NOT NULL DEFAULT '',
+                image TEXT NOT NULL DEFAULT '',
+                reg_ip TEXT NOT NULL DEFAULT '',
+                lng REAL,
+                lat REAL,
+                credit INTEGER NOT NULL DEFAULT 0,
+                is_push INTEGER NOT NULL DEFAULT 1
+            ))"),
+            QStringLiteral(R"(CREATE TABLE profiles (
+                id INTEGER PRIMARY KEY AUTOINCREMENT,
+                uid INTEGER NOT NULL UNIQUE REFERENCES users(id) ON DELETE CASCADE,
+                city_option TEXT NOT NULL DEFAULT '',
+                sex_option TEXT NOT NULL DEFAULT '',
+                item_option TEXT NOT NULL DEFAULT '',
+                place_option TEXT NOT NULL DEFAULT '',
+                start_time TEXT NOT NULL DEFAULT '',
+                end_time TEXT NOT NULL DEFAULT '',
+                price_option TEXT NOT NULL DEFAULT '',
+                comment TEXT NOT NULL DEFAULT ''
+            ))"),
+            QStringLiteral(R"(CREATE TABLE sessions (
+                id INTEGER PRIMARY KEY AUTOINCREMENT,
+                uid INTEGER NOT NULL REFERENCES users(id) ON DELETE CASCADE,
+                token_lookup TEXT NOT NULL,
+                token_hash BLOB NOT NULL,
+                create_time INTEGER NOT NULL,
+                last_used INTEGER NOT NULL
+            ))"),
+            QStringLiteral("CREATE INDEX sessions_lookup ON sessions(token_lookup)"),
+            QStringLiteral("CREATE INDEX sessions_uid ON sessions(uid)"),
+            QStringLiteral(R"(CREATE TABLE sms_codes (
+                username TEXT PRIMARY KEY,
+                code_hash BLOB NOT NULL,
+                sent_time INTEGER NOT NULL,
+                expire_time INTEGER NOT NULL,
+                wrong_tries INTEGER NOT NULL DEFAULT 0
+            ))"),
+            QStringLiteral(R"(CREATE TABLE login_failures (
+                id INTEGER PRIMARY KEY AUTOINCREMENT,
+                username TEXT NOT NULL,
+                fail_time INTEGER NOT NULL
+            ))"),
+            QStringLiteral("CREATE INDEX login_failures_user ON login_failures(username, fail_time)"),
+            QStringLiteral(R"(CREATE TABLE images (
+                name TEXT PRIMARY KEY,
+                uid INTEGER REFERENCES users(id) ON DELETE SET NULL,
+                kind TEXT NOT NULL,
+                bytes INTEGER NOT NULL,
+                create_time INTEGER NOT NULL
+            ))"),
+            QStringLiteral(R"(CREATE TABLE photos (
+                id INTEGER PRIMARY KEY AUTOINCREMENT,
+                uid INTEGER NOT NULL REFERENCES users(id) ON DELETE CASCADE,
+                big_name TEXT NOT NULL REFERENCES images(name),
+                small_name TEXT NOT NULL REFERENCES images(name),
+                create_time INTEGER NOT NULL
+            ))"),
+            QStringLiteral("CREATE INDEX photos_uid ON photos(uid, id)"),
+            QStringLiteral(R"(CREATE TABLE push_tokens (
+                token TEXT PRIMARY KEY,
+                device TEXT NOT NULL UNIQUE,
+                uid INTEGER REFERENCES users(id) ON DELETE SET NULL,
+                create_time INTEGER NOT NULL,
+                bind_time INTEGER
+            ))"),
+            QStringLiteral("CREATE INDEX push_tokens_uid ON push_tokens(uid)"),
+            QStringLiteral(R"(CREATE TABLE notices (
+                id INTEGER PRIMARY KEY AUTOINCREMENT,
+                uid INTEGER NOT NULL REFERENCES users(id) ON DELETE CASCADE,
+                msg TEXT NOT NULL,
+                create_time INTEGER NOT NULL,
+                polled INTEGER NOT NULL DEFAULT 0
+            ))"),
+            QStringLiteral("CREATE INDEX notices_pending ON notices(uid, polled, id)"),
+        },
+    };
+    return steps;
+}
+
+} // namespace
+
+ServiceDatabase::~ServiceDatabase()
+{
+    close();
+}
+
+bool ServiceDatabase::open(const QString &filePath, QString *error)
+{
+    close();
+    m_connection = QStringLiteral("zelvo-service-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connection);
+    db.setDatabaseName(filePath);
+    db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
+    if (!db.open()) {
+        if (error)
+            *error = db.lastError().text();
+        return false;
+    }
+    const char *pragmas[] = {"PRAGMA journal_mode=WAL", "PRAGMA foreign_keys=ON", "PRAGMA synchronous=NORMAL"};
+    for (const char *pragma : pragmas) {
+        if (!exec(QString::fromLatin1(pragma))) {
+            if (error)
+                *error = QStringLiteral("cannot set %1").arg(QString::fromLatin1(pragma));
+            return false;
+        }
+    }
+    return migrate(error);
+}
+
+void ServiceDatabase::close()
+{
+    if (m_connection.isEmpty())
+        return;
+    {
+        QSqlDatabase db = QSqlDatabase::database(m_connection, false);
+        if (db.isOpen())
+            db.close();
+    }
+    QSqlDatabase::removeDatabase(m_connection);
+    m_connection.clear();
+}
+
+bool ServiceDatabase::isOpen() const
+{
+    return !m_connection.isEmpty() && QSqlDatabase::database(m_connection, false).isOpen();
+}
+
+int ServiceDatabase::schemaVersion()
+{
+    const QVariant v = scalar(QStringLiteral("SELECT MAX(version) FROM schema_version"));
+    return v.isValid() && !v.isNull() ? v.toInt() : 0;
+}
+
+bool ServiceDatabase::migrate(QString *error)
+{
+    if (!exec(QStringLiteral("CREATE TABLE IF NOT EXISTS schema_version (version INTEGER NOT NULL, applied_time "
+                             "INTEGER NOT NULL DEFAULT (strftime('%s','now')))"))) {
+        if (error)
+            *error = QStringLiteral("cannot create schema_version");
+        return false;
+    }
+    const auto &steps = migrations();
+    for (int version = schemaVersion(); version < steps.size(); ++version) {
+        if (!transaction()) {
+            if (error)
+                *error = QStringLiteral("cannot begin migration");
+            return false;
+        }
+        bool ok = true;
+        for (const QString &sql : steps.at(version)) {
+            if (!exec(sql)) {
+                ok = false;
+                break;
+            }
+        }
+        ok = ok && exec(QStringLiteral("INSERT INTO schema_version (version) VALUES (?)"), {version + 1});
+        if (!ok || !commit()) {
+            rollback();
+            if (error)
+                *error = QStringLiteral("migration to version %1 failed").arg(version + 1);
+            return false;
+        }
+    }
+    return true;
+}
+
+std::optional<QSqlQuery> ServiceDatabase::exec(const QString &sql, const QVariantList &values)
+{
+    QSqlQuery query(QSqlDatabase::database(m_connection, false));
+    if (!query.prepare(sql)) {
+        std::fprintf(stderr, "zelvo-service: cannot prepare statement: %s\n",
+                     qPrintable(query.lastError().text()));
+        return std::nullopt;
+    }
+    for (const QVariant &value : values)
+        query.addBindValue(value);
+    if (!query.exec()) {
+        std::fprintf(stderr, "zelvo-service: statement failed: %s\n", qPrintable(query.lastError().text()));
+        return std::nullopt;
+    }
+    return query;
+}
+
+qint64 ServiceDatabase::insert(const QString &sql, const QVariantList &values)
+{
+    auto query = exec(sql, values);
+    if (!query)
+        return -1;
+    const QVariant id = query->lastInsertId();
+    return id.isValid() ? id.toLongLong() : -1;
+}
+
+QVariant ServiceDatabase::scalar(const QString &sql, const QVariantList &values)
+{
+    auto query = exec(sql, values);
+    if (!query || !query->next())
+        return {};
+    return query->value(0);
+}
+
+bool ServiceDatabase::transaction()
+{
+    return QSqlDatabase::database(m_connection, false).transaction();
+}
+
+bool ServiceDatabase::commit()
+{
+    return QSqlDatabase::database(m_connection, false).commit();
+}
+
+void ServiceDatabase::rollback()
+{
+    QSqlDatabase::database(m_connection, false).rollback();
+}

@@ -1,0 +1,164 @@
+#include "ServiceRequest.h"
+
+#include <QHttpServerRequest>
+#include <QRegularExpression>
+#include <QUrl>
+
+namespace {
+
+QByteArray headerValue(const QHttpServerRequest &http, const QByteArray &name)
+{
+    const auto headers = http.headers();
+    for (const auto &h : headers) {
+        if (h.first.compare(name, Qt::CaseInsensitive) == 0)
+            return h.second.trimmed();
+    }
+    return {};
+}
+
+// Only a plain host name, an IPv4 address or a bracketed IPv6 address, with an optional
+// port, may flow into the addresses we hand out; anything else falls back to our own.
+bool isSafeAuthority(const QString &authority)
+{
+    static const QRegularExpression pattern(
+        QStringLiteral(R"(^(?:[A-Za-z0-9](?:[A-Za-z0-9.\-]{0,252})|\[[0-9A-Fa-f:.]{2,45}\])(?::[0-9]{1,5})?$)"));
+    return pattern.match(authority).hasMatch();
+}
+
+// Reads one parameter of a header such as Content-Type or Content-Disposition,
+// quoted or not: boundary="x", name=file.
+QByteArray headerParameter(const QByteArray &header, const QByteArray &name)
+{
+    const QList<QByteArray> pieces = header.split(';');
+    for (QByteArray piece : pieces) {
+        piece = piece.trimmed();
+        const qsizetype eq = piece.indexOf('=');
+        if (eq <= 0)
+            continue;
+        if (piece.left(eq).trimmed().compare(name, Qt::CaseInsensitive) != 0)
+            continue;
+        QByteArray value = piece.mid(eq + 1).trimmed();
+        if (value.size() >= 2 && value.startsWith('"') && value.endsWith('"'))
+            value = value.mid(1, value.size() - 2);
+        return value;
+    }
+    return {};
+}
+
+} // namespace
+
+QHash<QString, QString> ServiceRequest::parseForm(const QByteArray &encoded, QSet<QString> *names)
+{
+    QHash<QString, QString> out;
+    const QList<QByteArray> pairs = encoded.split('&');
+    for (const QByteArray &pair : pairs) {
+        if (pair.isEmpty())
+            continue;
+        const qsizetype eq = pair.indexOf('=');
+        QByteArray name = eq < 0 ? pair : pair.left(eq);
+        QByteArray value = eq < 0 ? QByteArray() : pair.mid(eq + 1);
+        name.replace('+', ' ');
+        value.replace('+', ' ');
+        const QString key = QString::fromUtf8(QByteArray::fromPercentEncoding(name));
+        if (key.isEmpty())
+            continue;
+        out.insert(key, QString::fromUtf8(QByteArray::fromPercentEncoding(value)));
+        if (names)
+            names->insert(key);
+    }
+    return out;
+}
+
+void ServiceRequest::parseMultipart(const QByteArray &body, const QByteArray &contentType)
+{
+    const QByteArray boundary = headerParameter(contentType, "boundary");
+    if (boundary.isEmpty())
+        return;
+    const QByteArray delimiter = "--" + boundary;
+    qsizetype pos = body.indexOf(delimiter);
+    while (pos >= 0) {
+        pos += delimiter.size();
+        if (body.mid(pos, 2) == "--")
+            break; // closing delimiter
+        if (body.mid(pos, 2) == "\r\n")
+            pos += 2;
+        const qsizetype headersEnd = body.indexOf("\r\n\r\n", pos);
+        if (headersEnd < 0)
+            break;
+        const qsizetype next = body.indexOf("\r\n" + delimiter, headersEnd + 4);
+        if (next < 0)
+            break;
+        const QByteArray headerBlock = body.mid(pos, headersEnd - pos);
+        const QByteArray content = body.mid(headersEnd + 4, next - headersEnd - 4);
+
+        QByteArray disposition;
+        for (const QByteArray &line : headerBlock.split('\n')) {
+            const QByteArray trimmed = line.trimmed();
+            if (trimmed.toLower().startsWith("content-disposition:"))
+                disposition = trimmed.mid(int(sizeof("content-disposition:")) - 1).trimmed();
+        }
+        const QString name = QString::fromUtf8(headerParameter(disposition, "name"));
+        const bool isFile = !headerParameter(disposition, "filename").isEmpty() || name == QLatin1String("file");
+        if (isFile) {
+            if (name == QLatin1String("file") || !m_hasFile) {
+                m_hasFile = true;
+                m_fileData = content;
+            }
+        } else if (!name.isEmpty()) {
+            m_params.insert(name, QString::fromUtf8(content));
+        }
+        pos = next + 2;
+    }
+}
+
+ServiceRequest ServiceRequest::fromHttp(const QHttpServerRequest &http, const QString &fallbackAuthority)
+{
+    ServiceRequest r;
+    const QUrl url = http.url();
+    r.m_path = url.path();
+    if (r.m_path.startsWith(QLatin1Char('/')))
+        r.m_path.remove(0, 1);
+    switch (http.method()) {
+    case QHttpServerRequest::Method::Get:
+    case QHttpServerRequest::Method::Head:
+        r.m_method = Method::Get;
+        break;
+    case QHttpServerRequest::Method::Post:
+        r.m_method = Method::Post;
+        break;
+    default:
+        r.m_method = Method::Other;
+    }
+
+    r.m_params = parseForm(url.query(QUrl::FullyEncoded).toLatin1(), &r.m_queryNames);
+
+    const QByteArray body = http.body();
+    r.m_bodySize = body.size();
+    if (!body.isEmpty()) {
+        const QByteArray contentType = headerValue(http, "content-type");
+        if (contentType.toLower().startsWith("multipart/form-data")) {
+            r.parseMultipart(body, contentType);
+        } else if (contentType.isEmpty() || contentType.toLower().startsWith("application/x-www-form-urlencoded")) {
+            const auto form = parseForm(body);
+            for (auto it = form.begin(); it != form.end(); ++it)
+                r.m_params.insert(it.key(), it.value());
+        }
+    }
+
+    QString authority = QString::fromLatin1(headerValue(http, "host"));
+    if (!isSafeAuthority(authority))
+        authority = fallbackAuthority;
+    r.m_baseUrl = QStringLiteral("http://%1/").arg(authority);
+    r.m_remoteAddress = http.remoteAddress().toString();
+    return r;
+}
+
+ServiceRequest ServiceRequest::make(const QString &path, const QHash<QString, QString> &params, const QString &baseUrl)
+{
+    ServiceRequest r;
+    r.m_path = path;
+    r.m_method = Method::Post;
+    r.m_params = params;
+    r.m_baseUrl = baseUrl;
+    return r;
+}

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QByteArray>
+#include <QHash>
+#include <QSet>
+#include <QString>
+
+class QHttpServerRequest;
+
+// One API request, parsed once: the path, the parameters of the query and the body merged
+// (the body wins on conflict), an uploaded file part, and the public base URL the request
+// came to (built from its Host header) so replies can carry absolute addresses.
+class ServiceRequest
+{
+public:
+    enum class Method { Get, Post, Other };
+
+    static ServiceRequest fromHttp(const QHttpServerRequest &http, const QString &fallbackAuthority);
+    // For tests and internal callers.
+    static ServiceRequest make(const QString &path, const QHash<QString, QString> &params, const QString &baseUrl);
+
+    const QString &path() const { return m_path; }
+    Method method() const { return m_method; }
+
+    bool has(const QString &name) const { return m_params.contains(name); }
+    QString param(const QString &name) const { return m_params.value(name); }
+    bool inQuery(const QString &name) const { return m_queryNames.contains(name); }
+
+    bool hasFile() const { return m_hasFile; }
+    const QByteArray &fileData() const { return m_fileData; }
+    qint64 bodySize() const { return m_bodySize; }
+
+    // "http://host:port/"
+    const QString &baseUrl() const { return m_baseUrl; }
+    const QString &remoteAddress() const { return m_remoteAddress; }
+
+    // application/x-www-form-urlencoded: '+' is a space, the last of repeated names wins.
+    static QHash<QString, QString> parseForm(const QByteArray &encoded, QSet<QString> *names = nullptr);
+
+private:
+    void parseMultipart(const QByteArray &body, const QByteArray &contentType);
+
+    QString m_path;
+    Method m_method = Method::Other;
+    QHash<QString, QString> m_params;
+    QSet<QString> m_queryNames;
+    bool m_hasFile = false;
+    QByteArray m_fileData;
+    qint64 m_bodySize = 0;
+    QString m_baseUrl;
+    QString m_remoteAddress;
+};

@@ -1,0 +1,87 @@
+#include "SmsCodes.h"
+
+#include "ServiceClock.h"
+#include "ServiceCrypto.h"
+#include "ServiceDatabase.h"
+
+#include <QRandomGenerator>
+
+SmsCodes::SmsCodes(ServiceDatabase &db, const ServiceClock &clock)
+    : m_db(db)
+    , m_clock(clock)
+{
+}
+
+QByteArray SmsCodes::codeHash(const QString &number, const QString &code)
+{
+    return ServiceCrypto::sha256((number + QLatin1Char(':') + code).toUtf8());
+}
+
+SmsCodes::Issue SmsCodes::issue(const QString &number, QString *code)
+{
+    const qint64 now = m_clock.nowMs();
+    const QVariant lastSent = m_db.scalar(QStringLiteral("SELECT sent_time FROM sms_codes WHERE username = ?"), {number});
+    if (lastSent.isValid() && now - lastSent.toLongLong() < ResendIntervalMs)
+        return Issue::TooSoon;
+
+    const QString fresh = QStringLiteral("%1").arg(QRandomGenerator::system()->bounded(1000000), 6, 10, QLatin1Char('0'));
+    if (!m_db.exec(QStringLiteral("INSERT OR REPLACE INTO sms_codes (username, code_hash, sent_time, expire_time, "
+                                  "wrong_tries) VALUES (?, ?, ?, ?, 0)"),
+                   {number, codeHash(number, fresh), now, now + LifetimeMs}))
+        return Issue::Failed;
+    if (m_remember)
+        m_plain.insert(number, fresh);
+    if (code)
+        *code = fresh;
+    return Issue::Sent;
+}
+
+SmsCodes::Check SmsCodes::check(const QString &number, const QString &code)
+{
+    auto query = m_db.exec(QStringLiteral("SELECT code_hash, expire_time, wrong_tries FROM sms_codes WHERE username = ?"),
+                           {number});
+    if (!query || !query->next())
+        return Check::NoCode;
+    const QByteArray stored = query->value(0).toByteArray();
+    const qint64 expires = query->value(1).toLongLong();
+    const int wrongTries = query->value(2).toInt();
+    query->finish();
+
+    if (stored.isEmpty())
+        return Check::Used;
+    if (wrongTries >= MaxWrongTries)
+        return Check::TooManyTries;
+    if (m_clock.nowMs() >= expires)
+        return Check::Expired;
+    if (!ServiceCrypto::constantTimeEquals(codeHash(number, code.trimmed()), stored)) {
+        m_db.exec(QStringLiteral("UPDATE sms_codes SET wrong_tries = wrong_tries + 1 WHERE username = ?"), {number});
+        return Check::Wrong;
+    }
+    return Check::Accepted;
+}
+
+void SmsCodes::consume(const QString &number)
+{
+    // The row stays so the one-per-minute rule still holds; the hash is what made it usable.
+    m_db.exec(QStringLiteral("UPDATE sms_codes SET code_hash = X'' WHERE username = ?"), {number});
+    m_plain.remove(number);
+}
+
+QString SmsCodes::infoFor(Check result)
+{
+    switch (result) {
+    case Check::Accepted:
+        return QString();
+    case Check::Wrong:
+        return QStringLiteral("验证码错误");
+    case Check::NoCode:
+        return QStringLiteral("请先获取验证码");
+    case Check::Expired:
+        return QStringLiteral("验证码已过期，请重新获取");
+    case Check::Used:
+        return QStringLiteral("验证码已使用，请重新获取");
+    case Check::TooManyTries:
+        return QStringLiteral("验证码错误次数过多，请重新获取");
+    }
+    return QString();
+}

@@ -1,0 +1,263 @@
+#include "ServiceFixture.h"
+
+#include <QBuffer>
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QImage>
+#include <QJsonDocument>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QPainter>
+#include <QRegularExpression>
+#include <QUrl>
+
+#include <functional>
+
+namespace {
+constexpr int StartTimeoutMs = 20000;
+constexpr int RequestTimeoutMs = 20000;
+
+// Real network traffic: spin the event loop (not the virtual clock) until done.
+bool spinUntil(const std::function<bool()> &done, int timeoutMs)
+{
+    QDeadlineTimer deadline(timeoutMs);
+    while (!done()) {
+        if (deadline.hasExpired())
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+    return true;
+}
+
+QByteArray formEncode(const ZVServiceFixture::Params &params)
+{
+    QByteArray out;
+    for (const auto &[name, value] : params) {
+        if (!out.isEmpty())
+            out += '&';
+        out += QUrl::toPercentEncoding(name) + '=' + QUrl::toPercentEncoding(value);
+    }
+    return out;
+}
+} // namespace
+
+QByteArray ZVServiceFixture::Reply::header(const QByteArray &name) const
+{
+    for (const auto &[key, value] : headers) {
+        if (key.compare(name, Qt::CaseInsensitive) == 0)
+            return value;
+    }
+    return {};
+}
+
+int ZVServiceFixture::Reply::status() const
+{
+    const QJsonValue s = json.value(QStringLiteral("status"));
+    return s.isDouble() ? s.toInt() : (s.isString() ? s.toString().toInt() : -1);
+}
+
+ZVServiceFixture::ZVServiceFixture(bool dev, const QStringList &extraArgs)
+{
+    QStringList args{QStringLiteral("--listen"), QStringLiteral("127.0.0.1:0"), QStringLiteral("--data-dir"),
+                     m_dataDir.path()};
+    if (dev)
+        args << QStringLiteral("--dev");
+    args << extraArgs;
+
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    // Strong password hashing is slow by design; tests need many accounts quickly.
+    if (!env.contains(QStringLiteral("ZELVO_SERVICE_PBKDF2_ITERATIONS")))
+        env.insert(QStringLiteral("ZELVO_SERVICE_PBKDF2_ITERATIONS"), QStringLiteral("1000"));
+    m_process.setProcessEnvironment(env);
+    m_process.setProgram(QStringLiteral(ZV_SERVICE_BINARY));
+    m_process.setArguments(args);
+    m_process.start();
+    if (!m_process.waitForStarted(StartTimeoutMs)) {
+        qWarning("ZVServiceFixture: cannot start %s", ZV_SERVICE_BINARY);
+        return;
+    }
+
+    static const QRegularExpression ready(QStringLiteral("^zelvo-service listening on (http://[^/]+:(\\d+)/)$"));
+    QByteArray out;
+    QDeadlineTimer deadline(StartTimeoutMs);
+    while (!deadline.hasExpired() && m_process.state() == QProcess::Running) {
+        m_process.waitForReadyRead(50);
+        out += m_process.readAllStandardOutput();
+        m_stderr += m_process.readAllStandardError();
+        const qsizetype newline = out.indexOf('\n');
+        if (newline < 0)
+            continue;
+        const auto match = ready.match(QString::fromUtf8(out.left(newline)).trimmed());
+        if (match.hasMatch()) {
+            m_base = match.captured(1);
+            m_port = static_cast<quint16>(match.captured(2).toUInt());
+        }
+        break;
+    }
+    if (m_base.isEmpty())
+        qWarning("ZVServiceFixture: the service did not report its address: %s", m_stderr.constData());
+}
+
+ZVServiceFixture::~ZVServiceFixture()
+{
+    stop();
+}
+
+void ZVServiceFixture::stop()
+{
+    if (m_process.state() == QProcess::NotRunning)
+        return;
+    m_process.terminate();
+    if (!m_process.waitForFinished(10000)) {
+        m_process.kill();
+        m_process.waitForFinished(5000);
+    }
+}
+
+bool ZVServiceFixture::isRunning() const
+{
+    return !m_base.isEmpty() && m_process.state() == QProcess::Running;
+}
+
+QByteArray ZVServiceFixture::errorOutput()
+{
+    m_stderr += m_process.readAllStandardError();
+    return m_stderr;
+}
+
+QString ZVServiceFixture::commonQuery(const QString &token)
+{
+    return QStringLiteral("packageName=com.zelvo.client&lan=zh-Hans&cty=CN&ua=Linux&sysVer=12&appVer=1.0.0&imei="
+                          "00000000-0000-4000-8000-000000000000&usertoken=")
+        + QString::fromLatin1(QUrl::toPercentEncoding(token));
+}
+
+ZVServiceFixture::Reply ZVServiceFixture::send(const QByteArray &method, const QString &pathAndQuery,
+                                               const QByteArray &body, const QByteArray &contentType)
+{
+    Reply result;
+    if (m_base.isEmpty())
+        return result;
+    QNetworkRequest request(QUrl(m_base + pathAndQuery));
+    if (!contentType.isEmpty())
+        request.setHeader(QNetworkRequest::ContentTypeHeader, contentType);
+    request.setRawHeader("Connection", "close");
+    QNetworkReply *reply = m_network.sendCustomRequest(request, method, body);
+    const bool done = spinUntil([reply] { return reply->isFinished(); }, RequestTimeoutMs);
+    if (!done) {
+        reply->abort();
+        reply->deleteLater();
+        return result;
+    }
+    result.httpStatus = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    result.body = reply->readAll();
+    for (const auto &pair : reply->rawHeaderPairs())
+        result.headers.append(pair);
+    result.json = QJsonDocument::fromJson(result.body).object();
+    reply->deleteLater();
+    m_last = result;
+    return result;
+}
+
+ZVServiceFixture::Reply ZVServiceFixture::request(const QByteArray &method, const QString &pathAndQuery,
+                                                  const QByteArray &body, const QByteArray &contentType)
+{
+    return send(method, pathAndQuery, body, contentType);
+}
+
+QJsonObject ZVServiceFixture::post(const QString &path, const Params &params, const QString &token)
+{
+    const QString url = path + QLatin1Char('?') + commonQuery(token);
+    if (params.isEmpty())
+        return send("GET", url, {}, {}).json;
+    return send("POST", url, formEncode(params), "application/x-www-form-urlencoded; charset=utf-8").json;
+}
+
+QJsonObject ZVServiceFixture::upload(const QString &path, const Params &params, const QByteArray &jpeg,
+                                     const QString &token)
+{
+    const QByteArray boundary = "zvfixture7f3a9c";
+    QByteArray body;
+    for (const auto &[name, value] : params) {
+        body += "--" + boundary + "\r\nContent-Disposition: form-data; name=\"" + name.toUtf8() + "\"\r\n\r\n"
+            + value.toUtf8() + "\r\n";
+    }
+    body += "--" + boundary
+        + "\r\nContent-Disposition: form-data; name=\"file\"; filename=\"image.jpg\"\r\nContent-Type: image/jpeg\r\n\r\n"
+        + jpeg + "\r\n--" + boundary + "--\r\n";
+    return send("POST", path + QLatin1Char('?') + commonQuery(token), body, "multipart/form-data; boundary=" + boundary)
+        .json;
+}
+
+QString ZVServiceFixture::smsCode(const QString &number)
+{
+    const Reply r = send("GET", QStringLiteral("dev/sms?username=") + QString::fromLatin1(QUrl::toPercentEncoding(number)),
+                         {}, {});
+    return r.json.value(QStringLiteral("data")).toObject().value(QStringLiteral("sms_code")).toString();
+}
+
+bool ZVServiceFixture::queueMessage(const QString &uid, const QString &text)
+{
+    const Reply r = send("POST", QStringLiteral("dev/message"),
+                         formEncode({{QStringLiteral("uid"), uid}, {QStringLiteral("msg"), text}}),
+                         "application/x-www-form-urlencoded");
+    return r.status() == 0;
+}
+
+bool ZVServiceFixture::shiftClock(qint64 seconds)
+{
+    const Reply r = send("POST", QStringLiteral("dev/clock?offset=%1").arg(seconds), {}, {});
+    return r.status() == 0;
+}
+
+ZVServiceFixture::Account ZVServiceFixture::registerUser(const QString &number, const QString &password,
+                                                         const QString &sex)
+{
+    Account account;
+    if (post(QStringLiteral("Api/user_check"), {{QStringLiteral("username"), number}}).value(QStringLiteral("status"))
+            != QJsonValue(0))
+        return account;
+    if (post(QStringLiteral("Api/user_sms"), {{QStringLiteral("username"), number}}).value(QStringLiteral("status"))
+        != QJsonValue(0))
+        return account;
+    const QString code = smsCode(number);
+    if (code.isEmpty())
+        return account;
+    const QJsonObject reply = post(QStringLiteral("Api/user_new"), {{QStringLiteral("username"), number},
+                                                                     {QStringLiteral("sex"), sex},
+                                                                     {QStringLiteral("password"), password},
+                                                                     {QStringLiteral("sms_code"), code},
+                                                                     {QStringLiteral("token"), QString()}});
+    const QJsonObject data = reply.value(QStringLiteral("data")).toObject();
+    account.uid = data.value(QStringLiteral("uid")).toString();
+    account.token = data.value(QStringLiteral("usertoken")).toString();
+    account.username = number;
+    return account;
+}
+
+ZVServiceFixture::Account ZVServiceFixture::login(const QString &number, const QString &password)
+{
+    const QJsonObject reply = post(QStringLiteral("Api/user_login"), {{QStringLiteral("username"), number},
+                                                                       {QStringLiteral("password"), password},
+                                                                       {QStringLiteral("token"), QString()}});
+    const QJsonObject data = reply.value(QStringLiteral("data")).toObject();
+    Account account;
+    account.uid = data.value(QStringLiteral("uid")).toString();
+    account.token = data.value(QStringLiteral("usertoken")).toString();
+    account.username = number;
+    return account;
+}
+
+QByteArray ZVServiceFixture::sampleJpeg(int width, int height)
+{
+    QImage image(width, height, QImage::Format_RGB32);
+    image.fill(QColor(32, 188, 181));
+    QPainter painter(&image);
+    painter.fillRect(0, 0, width / 2, height / 2, Qt::white);
+    painter.end();
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "JPEG", 80);
+    return bytes;
+}

@@ -1,0 +1,98 @@
+#pragma once
+
+#include <QByteArray>
+#include <QJsonObject>
+#include <QList>
+#include <QNetworkAccessManager>
+#include <QPair>
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+
+// Starts the built zelvo-service for one test (--dev, a free loopback port, a fresh data
+// folder) and stops it again (SIGTERM) when destroyed. The blocking helpers talk real HTTP
+// and spin the event loop while they wait; they are for test set-up and checks, not for the
+// client code under test.
+//
+//   ZVServiceFixture service;
+//   QVERIFY(service.isRunning());
+//   const auto alice = service.registerUser("13800000001");
+//   service.queueMessage(alice.uid, "你好");
+class ZVServiceFixture
+{
+public:
+    using Params = QList<QPair<QString, QString>>;
+
+    struct Account {
+        QString uid;
+        QString token;
+        QString username;
+        bool isValid() const { return !uid.isEmpty() && !token.isEmpty(); }
+    };
+
+    struct Reply {
+        int httpStatus = 0; // 0: no answer
+        QByteArray body;
+        QJsonObject json; // empty when the body is not a JSON object
+        QList<QPair<QByteArray, QByteArray>> headers;
+        QByteArray header(const QByteArray &name) const;
+        int status() const; // the envelope's status, -1 when missing
+    };
+
+    // `dev` false starts the service without --dev (then smsCode, queueMessage and
+    // shiftClock do not work). `extraArgs` are appended to the command line.
+    explicit ZVServiceFixture(bool dev = true, const QStringList &extraArgs = {});
+    ~ZVServiceFixture();
+    ZVServiceFixture(const ZVServiceFixture &) = delete;
+    ZVServiceFixture &operator=(const ZVServiceFixture &) = delete;
+
+    bool isRunning() const;
+    QString apiBase() const { return m_base; } // "http://127.0.0.1:PORT/"
+    QString webBase() const { return m_base + QStringLiteral("web/"); }
+    quint16 port() const { return m_port; }
+    QString dataDir() const { return m_dataDir.path(); }
+    // What the service wrote to stderr so far (SMS codes in --dev, diagnostics).
+    QByteArray errorOutput();
+
+    // Developer endpoints (--dev only).
+    QString smsCode(const QString &number);
+    bool queueMessage(const QString &uid, const QString &text);
+    bool shiftClock(qint64 seconds);
+
+    // A request as the client sends it: the eight common parameters in the query (with
+    // `token` as usertoken), the own parameters as a URL-encoded POST body (a GET when there
+    // are none). Answers the reply object, empty when the reply is not a JSON object.
+    QJsonObject post(const QString &path, const Params &params = {}, const QString &token = {});
+    // The same with a JPEG as the multipart part "file".
+    QJsonObject upload(const QString &path, const Params &params, const QByteArray &jpeg, const QString &token = {});
+    // Full control: method, path with any query, raw body.
+    Reply request(const QByteArray &method, const QString &pathAndQuery, const QByteArray &body = {},
+                  const QByteArray &contentType = {});
+    Reply lastReply() const { return m_last; }
+
+    // Registers a new account (user_check, user_sms, /dev/sms, user_new) and answers its
+    // uid and session token; an invalid Account when any step fails.
+    Account registerUser(const QString &number, const QString &password = QStringLiteral("secret123"),
+                         const QString &sex = QStringLiteral("1"));
+    Account login(const QString &number, const QString &password = QStringLiteral("secret123"));
+
+    // A small real JPEG for upload tests.
+    static QByteArray sampleJpeg(int width = 64, int height = 48);
+    // The common query of a client request with `token` as usertoken.
+    static QString commonQuery(const QString &token);
+
+    void stop();
+
+private:
+    Reply send(const QByteArray &method, const QString &pathAndQuery, const QByteArray &body,
+               const QByteArray &contentType);
+
+    QTemporaryDir m_dataDir;
+    QProcess m_process;
+    QNetworkAccessManager m_network;
+    QString m_base;
+    quint16 m_port = 0;
+    QByteArray m_stderr;
+    Reply m_last;
+};
