@@ -1,0 +1,128 @@
+#pragma once
+
+#include "ZVHTTPRequestDelegate.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QObject>
+#include <QPair>
+#include <QPointer>
+#include <QString>
+#include <QUrl>
+#include <QVariant>
+
+#include <memory>
+#include <optional>
+
+namespace Platform {
+class HttpTransfer;
+}
+
+// The failure an envelope check found: the reply's `status` and its `info` text.
+struct ZVRequestError {
+    int code = 0;
+    QString info;
+    bool operator==(const ZVRequestError &) const = default;
+};
+
+// The one way the client talks to the service: a screen makes one request per call, names the
+// endpoint, adds its parameters (and at most one JPEG), sets itself as delegate and starts it.
+// The request adds the eight common parameters, keeps the server's clock offset from the Date
+// header, checks the reply envelope and reports through ZVHTTPRequestDelegate.
+//
+// Wire: the common parameters, then the request's own, go in the query (except `password`,
+// `newpass` and `sms_code`, which never appear in a URL); the request's own parameters also go
+// in the body: none and no image gives a GET, parameters a URL-encoded POST, an image a
+// multipart POST with the part "file" ("image.jpg", "image/jpeg") and a 60 s time-out.
+//
+// Ownership: the caller owns the request (delete it, or give it a parent). It may be deleted,
+// restarted or cancelled from inside any delegate call.
+class ZVHTTPRequest : public QObject
+{
+    Q_OBJECT
+public:
+    using Params = QList<QPair<QString, QVariant>>;
+
+    // A carrier gateway page is answered by sending again, at most this many times per start.
+    static constexpr int kMaxGatewayResends = 3;
+
+    // `url` is percent-escaped where it holds characters a URL cannot carry.
+    static ZVHTTPRequest *requestWithURL(const QString &url, QObject *parent = nullptr);
+    ~ZVHTTPRequest() override;
+
+    // Sets or replaces `key`. A caller with no value passes an empty text. Values: texts,
+    // numbers, or bytes (sent as "<0a1b2c3d 4e5f...>").
+    bool addRequestParam(const QVariant &value, const QString &key);
+    // True when `key` was there and is now gone.
+    bool removeRequestParamForKey(const QString &key);
+    QVariant requestParam(const QString &key) const;
+
+    // Cancels any transfer in flight (reporting requestDidCanceled), then sends anew from the
+    // current parameters and settings.
+    bool startAsynchronous();
+    // Stops a transfer in flight and reports requestDidCanceled; silent when none is running.
+    void cancel();
+
+    ZVHTTPRequestDelegate *delegate() const;
+    void setDelegate(ZVHTTPRequestDelegate *delegate);
+
+    // The transfer in flight or last ended (its responseData() is the reply body); null
+    // before the first start and after a cancel.
+    Platform::HttpTransfer *request() const { return m_request; }
+
+    QUrl baseUrl() const { return m_baseUrl; }
+    void setBaseUrl(const QUrl &url) { m_baseUrl = url; }
+    // In the order first added; replacing keeps the place.
+    const Params &postValues() const { return m_postValues; }
+    void setPostValues(const Params &values);
+    QByteArray uploadData() const { return m_uploadData; }
+    void setUploadData(const QByteArray &jpeg) { m_uploadData = jpeg; }
+    bool isGet() const { return m_isGet; }
+    void setIsGet(bool on) { m_isGet = on; }
+    bool isAlwaysCache() const { return m_isAlwaysCache; }
+    void setIsAlwaysCache(bool on) { m_isAlwaysCache = on; }
+    bool doNotCheckResponseErr() const { return m_doNotCheckResponseErr; }
+    void setDoNotCheckResponseErr(bool on) { m_doNotCheckResponseErr = on; }
+    // Set only during requestDidFailed after a failed envelope check.
+    const std::optional<ZVRequestError> &err() const { return m_err; }
+    void setErr(const std::optional<ZVRequestError> &err) { m_err = err; }
+
+    // The device identifier sent as `imei`.
+    static QString getDeviceID();
+    // Null where the device has no "en0" interface.
+    static QString getMacAddress();
+
+    // A parameter value as it travels.
+    static QString wireText(const QVariant &value);
+    // Percent-escapes what may not stand in a URL; reserved characters and existing escapes stay.
+    static QString escapeURL(const QString &url);
+    // Parameters that are never put into a URL.
+    static bool isBodyOnlyParam(const QString &key);
+    // Parses an HTTP Date header ("Sun, 06 Nov 1994 08:49:37 GMT"); invalid when it cannot.
+    static QDateTime parseHttpDate(const QByteArray &value);
+
+private:
+    explicit ZVHTTPRequest(QObject *parent);
+
+    QUrl buildURL() const;
+    void startTransfer();
+    void dropTransfer();
+    void onStarted(Platform::HttpTransfer *transfer);
+    void onHeaders(Platform::HttpTransfer *transfer);
+    void onFinished(Platform::HttpTransfer *transfer);
+    void onFailed(Platform::HttpTransfer *transfer);
+    void reportFailure();
+    void reportFinished();
+
+    bool m_isGet = true;
+    bool m_isAlwaysCache = false;
+    bool m_doNotCheckResponseErr = false;
+    ZVHTTPRequestDelegate *m_delegate = nullptr;
+    std::weak_ptr<const void> m_delegateLiveness;
+    QPointer<Platform::HttpTransfer> m_request;
+    QUrl m_baseUrl;
+    Params m_postValues;
+    QByteArray m_uploadData;
+    std::optional<ZVRequestError> m_err;
+    int m_gatewayResends = 0;
+};

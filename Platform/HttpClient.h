@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QPointer>
+#include <QUrl>
+
+class QNetworkAccessManager;
+
+namespace Platform {
+
+class HttpTransfer;
+
+// The process's one HTTP client: a single QNetworkAccessManager on the UI thread that every
+// HttpTransfer goes through. It keeps no reply cache and no persistent connections (every
+// transfer asks for "Connection: close"). Transfers run on Qt's network thread and report on
+// the UI thread.
+class HttpClient
+{
+public:
+    // Default time-out of a transfer, and of one that uploads a file.
+    static constexpr double kDefaultTimeOutSeconds = 10.0;
+    static constexpr double kUploadTimeOutSeconds = 60.0;
+    // Replies larger than this fail instead of filling memory.
+    static constexpr qint64 kDefaultMaxResponseBytes = 64ll * 1024 * 1024;
+
+    static HttpClient &shared();
+
+    // Created on first use, owned by the application object.
+    QNetworkAccessManager *manager();
+
+    // A new, unstarted transfer for `url` (the caller owns it).
+    HttpTransfer *transferWithURL(const QUrl &url, QObject *parent = nullptr);
+
+    qint64 maxResponseBytes() const { return m_maxResponseBytes; }
+    void setMaxResponseBytes(qint64 bytes) { m_maxResponseBytes = bytes; }
+
+private:
+    HttpClient() = default;
+
+    QPointer<QNetworkAccessManager> m_manager;
+    qint64 m_maxResponseBytes = kDefaultMaxResponseBytes;
+};
+
+} // namespace Platform

@@ -1,0 +1,306 @@
+#include "HttpTransfer.h"
+
+#include "HttpClient.h"
+
+#include <QHttpMultiPart>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+
+namespace Platform {
+
+namespace {
+
+QByteArray formEncode(const QString &text)
+{
+    // Only unreserved characters stay, so '+', '&', '=' and spaces reach any decoder intact.
+    return QUrl::toPercentEncoding(text);
+}
+
+// A name inside a Content-Disposition header: no quote or line break may end it early.
+QByteArray dispositionName(const QString &name)
+{
+    QByteArray out = name.toUtf8();
+    out.replace('"', "%22").replace('\r', "%0D").replace('\n', "%0A");
+    return out;
+}
+
+bool isRedirect(int status)
+{
+    return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
+}
+
+} // namespace
+
+HttpTransfer::HttpTransfer(const QUrl &url, QObject *parent)
+    : QObject(parent)
+    , m_url(url)
+    , m_timeOutSeconds(HttpClient::kDefaultTimeOutSeconds)
+{
+}
+
+HttpTransfer::~HttpTransfer()
+{
+    Clock::instance().cancel(m_timeOut);
+    releaseReply(true);
+}
+
+void HttpTransfer::setRequestHeader(const QByteArray &name, const QByteArray &value)
+{
+    for (Header &h : m_requestHeaders) {
+        if (h.first.compare(name, Qt::CaseInsensitive) == 0) {
+            h.second = value;
+            return;
+        }
+    }
+    m_requestHeaders.append({name, value});
+}
+
+void HttpTransfer::addPostValue(const QString &name, const QString &value)
+{
+    m_postValues.append({name, value});
+}
+
+void HttpTransfer::addData(const QByteArray &data, const QString &fileName, const QString &contentType,
+                           const QString &name)
+{
+    m_files.append({data, fileName, contentType, name});
+}
+
+QByteArray HttpTransfer::responseHeader(const QByteArray &name) const
+{
+    for (const Header &h : m_responseHeaders) {
+        if (h.first.compare(name, Qt::CaseInsensitive) == 0)
+            return h.second;
+    }
+    return {};
+}
+
+bool HttpTransfer::hasResponseHeader(const QByteArray &name) const
+{
+    for (const Header &h : m_responseHeaders) {
+        if (h.first.compare(name, Qt::CaseInsensitive) == 0)
+            return true;
+    }
+    return false;
+}
+
+QByteArray HttpTransfer::formBody() const
+{
+    QByteArray body;
+    for (const auto &[name, value] : m_postValues) {
+        if (!body.isEmpty())
+            body += '&';
+        body += formEncode(name);
+        body += '=';
+        body += formEncode(value);
+    }
+    return body;
+}
+
+void HttpTransfer::start()
+{
+    if (m_state != State::Ready)
+        return;
+    m_state = State::Executing;
+    HttpClient &client = HttpClient::shared();
+    m_maxResponseBytes = client.maxResponseBytes();
+
+    QNetworkRequest request(m_url);
+    request.setRawHeader("Connection", "close");
+    // HTTP/2 multiplexes over one kept-alive connection, which is exactly what we turn off.
+    request.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
+    request.setAttribute(QNetworkRequest::CacheLoadControlAttribute,
+                         m_allowCache ? QNetworkRequest::PreferCache : QNetworkRequest::AlwaysNetwork);
+    request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
+    for (const Header &h : m_requestHeaders)
+        request.setRawHeader(h.first, h.second);
+
+    QNetworkAccessManager *manager = client.manager();
+    if (!m_files.isEmpty()) {
+        auto *multiPart = new QHttpMultiPart(QHttpMultiPart::FormDataType);
+        for (const auto &[name, value] : m_postValues) {
+            QHttpPart part;
+            part.setRawHeader("Content-Disposition", "form-data; name=\"" + dispositionName(name) + '"');
+            part.setBody(value.toUtf8());
+            multiPart->append(part);
+        }
+        for (const FilePart &file : m_files) {
+            QHttpPart part;
+            part.setRawHeader("Content-Disposition", "form-data; name=\"" + dispositionName(file.name)
+                                                         + "\"; filename=\"" + dispositionName(file.fileName) + '"');
+            part.setRawHeader("Content-Type", file.contentType.toUtf8());
+            part.setBody(file.data);
+            multiPart->append(part);
+        }
+        m_reply = manager->post(request, multiPart);
+        multiPart->setParent(m_reply);
+    } else if (!m_postValues.isEmpty()) {
+        request.setRawHeader("Content-Type", "application/x-www-form-urlencoded; charset=utf-8");
+        m_reply = manager->post(request, formBody());
+    } else {
+        m_reply = manager->get(request);
+    }
+
+    connect(m_reply, &QNetworkReply::metaDataChanged, this, &HttpTransfer::onMetaData);
+    connect(m_reply, &QNetworkReply::finished, this, &HttpTransfer::onFinished);
+    connect(m_reply, &QNetworkReply::uploadProgress, this, [this](qint64 sent, qint64) { onProgress(sent, true); });
+    connect(m_reply, &QNetworkReply::downloadProgress, this,
+            [this](qint64 received, qint64) { onProgress(received, false); });
+    armTimeOut();
+    // Reported from the event loop, so the caller's start() returns first.
+    QMetaObject::invokeMethod(this, &HttpTransfer::deliverStarted, Qt::QueuedConnection);
+}
+
+void HttpTransfer::abort()
+{
+    if (m_state == State::Executing || m_state == State::Ready)
+        m_state = State::Aborted;
+    Clock::instance().cancel(m_timeOut);
+    m_timeOut = 0;
+    releaseReply(true);
+}
+
+void HttpTransfer::deliverStarted()
+{
+    if (m_state != State::Executing || m_startedDelivered)
+        return;
+    m_startedDelivered = true;
+    Q_EMIT started(this);
+}
+
+void HttpTransfer::captureHeaders()
+{
+    if (!m_reply)
+        return;
+    m_statusCode = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    m_responseHeaders = m_reply->rawHeaderPairs();
+}
+
+void HttpTransfer::onMetaData()
+{
+    if (m_state != State::Executing || !m_reply || m_headersDelivered)
+        return;
+    const QVariant status = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (!status.isValid())
+        return;
+    // A redirect being followed: the final reply brings the headers that count.
+    if (isRedirect(status.toInt()) && m_reply->hasRawHeader("Location"))
+        return;
+    captureHeaders();
+    bool lengthOk = false;
+    const qint64 length = responseHeader("Content-Length").trimmed().toLongLong(&lengthOk);
+    if (lengthOk && length > m_maxResponseBytes) {
+        fail(Error::TooLarge, QStringLiteral("reply too large"));
+        return;
+    }
+    QPointer<HttpTransfer> self(this);
+    deliverStarted();
+    if (!self || m_state != State::Executing)
+        return;
+    m_headersDelivered = true;
+    Q_EMIT headersReceived(this);
+}
+
+void HttpTransfer::onProgress(qint64 done, bool upload)
+{
+    if (m_state != State::Executing)
+        return;
+    if (upload) {
+        m_bytesSent = done;
+    } else {
+        m_bytesReceived = done;
+        if (done > m_maxResponseBytes) {
+            fail(Error::TooLarge, QStringLiteral("reply too large"));
+            return;
+        }
+    }
+    armTimeOut();
+}
+
+void HttpTransfer::onFinished()
+{
+    if (m_state != State::Executing || !m_reply)
+        return;
+    const QNetworkReply::NetworkError err = m_reply->error();
+    const bool haveStatus = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid();
+    // The peer's answer counts whatever its HTTP status; only a missing or cut-off answer fails.
+    const bool answered = err == QNetworkReply::NoError
+        || (haveStatus
+            && ((err >= QNetworkReply::ContentAccessDenied && err <= QNetworkReply::UnknownContentError)
+                || (err >= QNetworkReply::InternalServerError && err <= QNetworkReply::UnknownServerError)));
+    if (!answered) {
+        fail(Error::Network, m_reply->errorString());
+        return;
+    }
+
+    QPointer<HttpTransfer> self(this);
+    deliverStarted();
+    if (!self || m_state != State::Executing)
+        return;
+    if (haveStatus && !m_headersDelivered) {
+        captureHeaders();
+        m_headersDelivered = true;
+        Q_EMIT headersReceived(this);
+        if (!self || m_state != State::Executing)
+            return;
+    } else if (haveStatus) {
+        captureHeaders();
+    }
+    m_body = m_reply->readAll();
+    if (m_body.size() > m_maxResponseBytes) {
+        fail(Error::TooLarge, QStringLiteral("reply too large"));
+        return;
+    }
+    m_bytesReceived = m_body.size();
+    m_state = State::Finished;
+    Clock::instance().cancel(m_timeOut);
+    m_timeOut = 0;
+    releaseReply(false);
+    Q_EMIT finished(this);
+}
+
+void HttpTransfer::fail(Error error, const QString &text)
+{
+    if (m_state != State::Executing)
+        return;
+    QPointer<HttpTransfer> self(this);
+    deliverStarted();
+    if (!self || m_state != State::Executing)
+        return;
+    m_state = State::Failed;
+    m_error = error;
+    m_errorString = text;
+    Clock::instance().cancel(m_timeOut);
+    m_timeOut = 0;
+    releaseReply(true);
+    Q_EMIT failed(this);
+}
+
+void HttpTransfer::releaseReply(bool abortIt)
+{
+    if (!m_reply)
+        return;
+    QNetworkReply *reply = m_reply;
+    m_reply = nullptr;
+    // Disconnect first: abort() reports synchronously.
+    reply->disconnect(this);
+    if (abortIt && reply->isRunning())
+        reply->abort();
+    reply->deleteLater();
+}
+
+void HttpTransfer::armTimeOut()
+{
+    Clock &clock = Clock::instance();
+    clock.cancel(m_timeOut);
+    m_timeOut = clock.schedule(
+        m_timeOutSeconds,
+        [this] {
+            m_timeOut = 0;
+            fail(Error::TimedOut, QStringLiteral("timed out"));
+        },
+        this);
+}
+
+} // namespace Platform
