@@ -69,6 +69,9 @@ ZVServiceFixture::ZVServiceFixture(bool dev, const QStringList &extraArgs)
     if (!env.contains(QStringLiteral("ZELVO_SERVICE_PBKDF2_ITERATIONS")))
         env.insert(QStringLiteral("ZELVO_SERVICE_PBKDF2_ITERATIONS"), QStringLiteral("1000"));
     m_process.setProcessEnvironment(env);
+    // Drain stderr as it comes so a chatty service never blocks on a full pipe.
+    QObject::connect(&m_process, &QProcess::readyReadStandardError,
+                     [this] { m_stderr += m_process.readAllStandardError(); });
     m_process.setProgram(QStringLiteral(ZV_SERVICE_BINARY));
     m_process.setArguments(args);
     m_process.start();
@@ -103,15 +106,18 @@ ZVServiceFixture::~ZVServiceFixture()
     stop();
 }
 
-void ZVServiceFixture::stop()
+bool ZVServiceFixture::stop()
 {
     if (m_process.state() == QProcess::NotRunning)
-        return;
+        return m_process.exitStatus() == QProcess::NormalExit && m_process.exitCode() == 0;
     m_process.terminate();
     if (!m_process.waitForFinished(10000)) {
         m_process.kill();
         m_process.waitForFinished(5000);
+        return false;
     }
+    m_stderr += m_process.readAllStandardError();
+    return m_process.exitStatus() == QProcess::NormalExit && m_process.exitCode() == 0;
 }
 
 bool ZVServiceFixture::isRunning() const

@@ -82,7 +82,8 @@ public:
     // The common query of a client request with `token` as usertoken.
     static QString commonQuery(const QString &token);
 
-    void stop();
+    // Stops the service with SIGTERM; answers whether it ended cleanly (exit code 0).
+    bool stop();
 
 private:
     Reply send(const QByteArray &method, const QString &pathAndQuery, const QByteArray &body,
