@@ -1,0 +1,212 @@
+#include "ZVOriginalPicViewerViewController.h"
+
+#include "Animation.h"
+#include "Application.h"
+#include "HttpTransfer.h"
+#include "PhotoAlbum.h"
+#include "WindowShell.h"
+#include "ZVHTTPRequest.h"
+#include "ZVWarningView.h"
+
+#include <QGraphicsOpacityEffect>
+
+namespace {
+const QString kBackgroundAnimation = QStringLiteral("showOriginalPicViewerBG");
+const QString kBarsAnimation = QStringLiteral("switchBars");
+
+void setLightStatusBar()
+{
+    if (auto *app = Platform::Application::shared())
+        if (auto *window = app->keyWindow())
+            window->setLightStatusBar(true);
+}
+} // namespace
+
+ZVOriginalPicViewerViewController::ZVOriginalPicViewerViewController(const QString &url, QObject *parent)
+    : ZVBaseViewController(parent)
+    , m_url(url)
+{
+    setTitle(QStringLiteral("查看原图"));
+}
+
+ZVOriginalPicViewerViewController::~ZVOriginalPicViewerViewController()
+{
+    delete m_photoDownloadRequest.data();
+}
+
+void ZVOriginalPicViewerViewController::viewDidLoad()
+{
+    ZVBaseViewController::viewDidLoad();
+    // The picture uses the whole screen, under the status bar too.
+    ui.zoomImageView->setGeometry(view()->rect());
+    ui.bottomBarView->setGeometry(0, view()->height() - ui.bottomBarView->height(), view()->width(),
+                                  ui.bottomBarView->height());
+    QPalette bar = ui.bottomBarView->palette();
+    bar.setColor(QPalette::Window, Qt::transparent);
+    ui.bottomBarView->setPalette(bar);
+    ui.zoomImageView->setDelegate(this);
+    setBackgroundAlpha(0.0);
+}
+
+void ZVOriginalPicViewerViewController::setBackgroundAlpha(double alpha)
+{
+    m_backgroundAlpha = alpha;
+    QPalette pal = view()->palette();
+    pal.setColor(QPalette::Window, QColor::fromRgbF(0, 0, 0, float(alpha)));
+    view()->setPalette(pal);
+    view()->setAutoFillBackground(true);
+}
+
+void ZVOriginalPicViewerViewController::animateBackground(double to)
+{
+    const double from = m_backgroundAlpha;
+    QPointer<ZVOriginalPicViewerViewController> self(this);
+    Platform::Animation::animate(this, kBackgroundAnimation, kAnimationDuration, Platform::AnimationCurve::EaseInEaseOut,
+                                 [self, from, to](double t) {
+                                     if (self)
+                                         self->setBackgroundAlpha(Platform::Animation::lerp(from, to, t));
+                                 });
+}
+
+void ZVOriginalPicViewerViewController::viewWillAppear(bool animated)
+{
+    ZVBaseViewController::viewWillAppear(animated);
+    setLightStatusBar();
+    animateBackground(1.0);
+}
+
+void ZVOriginalPicViewerViewController::viewDidAppear(bool animated)
+{
+    ZVBaseViewController::viewDidAppear(animated);
+    ui.zoomImageView->loadImageWithUrl(m_url);
+    ui.zoomImageView->setCtrlDelegate(this);
+    // The bars fade out as the viewer opens; the first tap brings them back.
+    zoomRemoteImageViewDidTouchesEnded(ui.zoomImageView, QPointF());
+}
+
+void ZVOriginalPicViewerViewController::viewWillDisappear(bool animated)
+{
+    ZVBaseViewController::viewWillDisappear(animated);
+    // Opaque black status bar: light content.
+    setLightStatusBar();
+    setStatusBarHidden(false);
+    animateBackground(0.0);
+}
+
+Platform::StatusBarStyle ZVOriginalPicViewerViewController::preferredStatusBarStyle() const
+{
+    return Platform::StatusBarStyle::LightContent;
+}
+
+void ZVOriginalPicViewerViewController::setStatusBarHidden(bool hidden)
+{
+    m_statusBarHidden = hidden;
+}
+
+void ZVOriginalPicViewerViewController::setBottomBarAlpha(double alpha)
+{
+    m_barAlpha = alpha;
+    if (!m_barOpacity) {
+        m_barOpacity = new QGraphicsOpacityEffect(ui.bottomBarView);
+        ui.bottomBarView->setGraphicsEffect(m_barOpacity);
+    }
+    m_barOpacity->setOpacity(alpha);
+    m_barOpacity->setEnabled(alpha < 1.0);
+    // A bar that cannot be seen cannot be pressed either.
+    ui.bottomBarView->setAttribute(Qt::WA_TransparentForMouseEvents, alpha <= 0.0);
+}
+
+void ZVOriginalPicViewerViewController::zoomRemoteImageViewDidTouchesEnded(ZVZoomRemoteImageView *, const QPointF &)
+{
+    const double from = m_barAlpha;
+    const double to = m_barAlpha == 1.0 ? 0.0 : 1.0;
+    setStatusBarHidden(to == 0.0);
+    QPointer<ZVOriginalPicViewerViewController> self(this);
+    Platform::Animation::animate(this, kBarsAnimation, kAnimationDuration, Platform::AnimationCurve::EaseInEaseOut,
+                                 [self, from, to](double t) {
+                                     if (self)
+                                         self->setBottomBarAlpha(Platform::Animation::lerp(from, to, t));
+                                 });
+}
+
+QWidget *ZVOriginalPicViewerViewController::viewForZoomingInScrollView(Platform::ScrollView *scrollView)
+{
+    auto *zoom = qobject_cast<ZVZoomRemoteImageView *>(scrollView);
+    return zoom ? zoom->imageView() : nullptr;
+}
+
+void ZVOriginalPicViewerViewController::scrollViewDidZoom(Platform::ScrollView *scrollView)
+{
+    if (auto *zoom = qobject_cast<ZVZoomRemoteImageView *>(scrollView))
+        zoom->scrollViewDidZoom();
+}
+
+void ZVOriginalPicViewerViewController::doBack(QObject *sender)
+{
+    ZVBaseViewController::doBack(sender);
+}
+
+void ZVOriginalPicViewerViewController::doDownload(QObject *)
+{
+    if (m_url.isEmpty()) {
+        dataLoadDidFailed(QStringLiteral("未找到图片资源"), false);
+        return;
+    }
+    delete m_photoDownloadRequest.data();
+    m_photoDownloadRequest = ZVHTTPRequest::requestWithURL(m_url, this);
+    m_photoDownloadRequest->setDelegate(this);
+    m_photoDownloadRequest->setIsAlwaysCache(true);
+    m_photoDownloadRequest->setDoNotCheckResponseErr(true);
+    m_photoDownloadRequest->startAsynchronous();
+}
+
+void ZVOriginalPicViewerViewController::showMessage(const QString &text)
+{
+    ZVWarningView::warningViewWithDelegate(nullptr, ZVWarningView::Plain, text, { QStringLiteral("确定") })
+        ->showInView(view());
+}
+
+void ZVOriginalPicViewerViewController::requestDidStarted(ZVHTTPRequest *request)
+{
+    if (request != m_photoDownloadRequest)
+        return ZVBaseViewController::requestDidStarted(request);
+    dataLoadDidStarted(QStringLiteral("正在下载图片"));
+}
+
+void ZVOriginalPicViewerViewController::requestDidFinished(ZVHTTPRequest *request)
+{
+    if (request != m_photoDownloadRequest)
+        return ZVBaseViewController::requestDidFinished(request);
+    dataLoadDidFinished();
+    const QByteArray body = request->request() ? request->request()->responseData() : QByteArray();
+    if (!body.isEmpty() && body.contains("<html>")) {
+        showMessage(QStringLiteral("图片下载失败"));
+        return;
+    }
+    const QImage image = QImage::fromData(body);
+    dataLoadDidStarted(QStringLiteral("正在保存到相册"));
+    QPointer<ZVOriginalPicViewerViewController> self(this);
+    Platform::PhotoAlbum::saveImage(image, [self](const QString &error, const QString &) {
+        if (!self)
+            return;
+        self->dataLoadDidFinished();
+        if (!error.isEmpty())
+            self->dataLoadDidFailed(QStringLiteral("图片保存失败"), false);
+        else
+            self->showMessage(QStringLiteral("图片保存成功"));
+    });
+}
+
+void ZVOriginalPicViewerViewController::requestDidFailed(ZVHTTPRequest *request)
+{
+    if (request != m_photoDownloadRequest)
+        return ZVBaseViewController::requestDidFailed(request);
+    dataLoadDidFailed(QStringLiteral("图片下载失败"), false);
+}
+
+void ZVOriginalPicViewerViewController::requestDidCanceled(ZVHTTPRequest *request)
+{
+    if (request != m_photoDownloadRequest)
+        return ZVBaseViewController::requestDidCanceled(request);
+    dataLoadDidFailed(QStringLiteral("图片下载失败"), false);
+}
