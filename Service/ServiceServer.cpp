@@ -18,6 +18,9 @@ ServiceServer::ServiceServer(const ServiceRouter &router, const ServiceClock &cl
 
 bool ServiceServer::handleRequest(const QHttpServerRequest &request, QTcpSocket *socket)
 {
+    // A WebSocket upgrade that we accept without answering is handed to the push channel.
+    if (request.value("upgrade").compare("websocket", Qt::CaseInsensitive) == 0)
+        return true;
     const ServiceRequest parsed = ServiceRequest::fromHttp(request, m_authority);
     const ServiceReply reply = m_router.dispatch(parsed);
     QHttpServerResponse response(reply.contentType, reply.body,

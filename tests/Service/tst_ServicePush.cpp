@@ -1,0 +1,200 @@
+#include "ServiceFixture.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QWebSocket>
+#include <QtTest>
+
+// The push channel, the message poll and the push switch, together: a queued notice goes
+// out once as a push (when the user wants pushes) and is handed out once by the poll.
+class tst_ServicePush : public QObject
+{
+    Q_OBJECT
+private:
+    ZVServiceFixture *service = nullptr;
+
+    // One device's end of the channel.
+    struct Device {
+        QWebSocket socket;
+        QList<QJsonObject> received;
+        bool open = false;
+        bool closed = false;
+
+        explicit Device(const QString &url)
+        {
+            QObject::connect(&socket, &QWebSocket::connected, [this] { open = true; });
+            QObject::connect(&socket, &QWebSocket::disconnected, [this] { closed = true; });
+            QObject::connect(&socket, &QWebSocket::textMessageReceived,
+                             [this](const QString &text) { received << QJsonDocument::fromJson(text.toUtf8()).object(); });
+            socket.open(QUrl(url));
+        }
+        QList<QJsonObject> ofType(const QString &type) const
+        {
+            QList<QJsonObject> out;
+            for (const auto &m : received) {
+                if (m.value(QStringLiteral("type")).toString() == type)
+                    out << m;
+            }
+            return out;
+        }
+        // Registers and answers the token, or "" on failure.
+        QString registerAs(const QString &deviceId)
+        {
+            if (!QTest::qWaitFor([this] { return open; }, 10000))
+                return {};
+            const auto before = ofType(QStringLiteral("token")).size();
+            socket.sendTextMessage(QStringLiteral("{\"type\":\"register\",\"device\":\"%1\"}").arg(deviceId));
+            if (!QTest::qWaitFor([&] { return ofType(QStringLiteral("token")).size() > before; }, 10000))
+                return {};
+            return ofType(QStringLiteral("token")).last().value(QStringLiteral("token")).toString();
+        }
+    };
+
+    QString pushUrl() const { return QStringLiteral("ws://127.0.0.1:%1/push").arg(service->port()); }
+
+    // "<xxxxxxxx xxxxxxxx ...>" as the client sends the 32 token bytes.
+    static QString grouped(const QString &hex)
+    {
+        QStringList groups;
+        for (int i = 0; i < hex.size(); i += 8)
+            groups << hex.mid(i, 8);
+        return QLatin1Char('<') + groups.join(QLatin1Char(' ')) + QLatin1Char('>');
+    }
+    QString poll(const ZVServiceFixture::Account &who)
+    {
+        const QJsonObject reply = service->post(QStringLiteral("api/message_push"),
+                                                {{QStringLiteral("uid"), who.uid}, {QStringLiteral("sn"), QStringLiteral("dev")}},
+                                                who.token);
+        return reply.value(QStringLiteral("status")).toInt(-1) == 0 ? reply.value(QStringLiteral("user_msg")).toString()
+                                                                   : QStringLiteral("<refused>");
+    }
+    ZVServiceFixture::Account loginWithToken(const QString &number, const QString &token)
+    {
+        const QJsonObject data = service
+                                     ->post(QStringLiteral("Api/user_login"), {{QStringLiteral("username"), number},
+                                                                               {QStringLiteral("password"), QStringLiteral("secret123")},
+                                                                               {QStringLiteral("token"), token}})
+                                     .value(QStringLiteral("data"))
+                                     .toObject();
+        return {data.value(QStringLiteral("uid")).toString(), data.value(QStringLiteral("usertoken")).toString(), number};
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        service = new ZVServiceFixture;
+        QVERIFY(service->isRunning());
+    }
+    void cleanupTestCase() { delete service; }
+
+    void registerGivesAStableToken()
+    {
+        Device first(pushUrl());
+        const QString token = first.registerAs(QStringLiteral("6F1C2A7E-0000-4000-8000-000000000001"));
+        QVERIFY(QRegularExpression(QStringLiteral("^[0-9a-f]{64}$")).match(token).hasMatch());
+        Device again(pushUrl());
+        QCOMPARE(again.registerAs(QStringLiteral("6F1C2A7E-0000-4000-8000-000000000001")), token);
+        Device other(pushUrl());
+        QVERIFY(other.registerAs(QStringLiteral("6F1C2A7E-0000-4000-8000-000000000002")) != token);
+
+        first.socket.sendTextMessage(QStringLiteral("not json"));
+        QVERIFY(QTest::qWaitFor([&] { return !first.ofType(QStringLiteral("error")).isEmpty(); }, 10000));
+    }
+
+    void otherPathsAreNotAChannel()
+    {
+        Device stray(QStringLiteral("ws://127.0.0.1:%1/Api/user_login").arg(service->port()));
+        QVERIFY(QTest::qWaitFor([&] { return stray.closed; }, 10000));
+    }
+
+    void queuedNoticeIsPushedAndPolledOnce()
+    {
+        const auto alice = service->registerUser(QStringLiteral("13400000001"));
+        const auto bob = service->registerUser(QStringLiteral("13400000002"));
+        Device alicePhone(pushUrl());
+        Device bobPhone(pushUrl());
+        const QString aliceToken = alicePhone.registerAs(QStringLiteral("ALICE-PHONE"));
+        const QString bobToken = bobPhone.registerAs(QStringLiteral("BOB-PHONE"));
+        // Alice's client sends the grouped form, Bob's plain hex; both bind.
+        QVERIFY(loginWithToken(alice.username, grouped(aliceToken)).isValid());
+        QVERIFY(loginWithToken(bob.username, bobToken).isValid());
+
+        QCOMPARE(poll(alice), QString());
+        QVERIFY(service->queueMessage(alice.uid, QStringLiteral("您有新的约会邀请")));
+        QVERIFY(QTest::qWaitFor([&] { return !alicePhone.ofType(QStringLiteral("push")).isEmpty(); }, 10000));
+        const QJsonObject payload = alicePhone.ofType(QStringLiteral("push")).first().value(QStringLiteral("payload")).toObject();
+        QCOMPARE(payload.value(QStringLiteral("user_msg")).toString(), QStringLiteral("您有新的约会邀请"));
+        const QJsonObject aps = payload.value(QStringLiteral("aps")).toObject();
+        QCOMPARE(aps.value(QStringLiteral("alert")).toString(), QStringLiteral("您有新的约会邀请"));
+        QCOMPARE(aps.value(QStringLiteral("sound")).toString(), QStringLiteral("default"));
+
+        QCOMPARE(poll(alice), QStringLiteral("您有新的约会邀请"));
+        QCOMPARE(poll(alice), QString());
+        QCOMPARE(poll(bob), QString());
+        QTest::qWait(50); // a stray push to Bob would have arrived by now
+        QVERIFY(bobPhone.ofType(QStringLiteral("push")).isEmpty());
+        QCOMPARE(alicePhone.ofType(QStringLiteral("push")).size(), 1);
+
+        // Notices queue in order.
+        QVERIFY(service->queueMessage(bob.uid, QStringLiteral("一")));
+        QVERIFY(service->queueMessage(bob.uid, QStringLiteral("二")));
+        QCOMPARE(poll(bob), QStringLiteral("一"));
+        QCOMPARE(poll(bob), QStringLiteral("二"));
+        QVERIFY(QTest::qWaitFor([&] { return bobPhone.ofType(QStringLiteral("push")).size() == 2; }, 10000));
+
+        // Polling as someone else is refused.
+        const QJsonObject foreign = service->post(QStringLiteral("api/message_push"), {{QStringLiteral("uid"), alice.uid}}, bob.token);
+        QCOMPARE(foreign.value(QStringLiteral("status")).toInt(), 11);
+        QVERIFY(!service->queueMessage(QStringLiteral("999999"), QStringLiteral("nobody")));
+    }
+
+    void pushSwitchStopsPushesButNotPolls()
+    {
+        const auto carol = service->registerUser(QStringLiteral("13400000003"));
+        Device phone(pushUrl());
+        QVERIFY(loginWithToken(carol.username, phone.registerAs(QStringLiteral("CAROL-PHONE"))).isValid());
+
+        const auto setPush = [&](const QString &value) {
+            return service->post(QStringLiteral("api/set_push_msg"),
+                                 {{QStringLiteral("uid"), carol.uid}, {QStringLiteral("is_push"), value}}, carol.token);
+        };
+        const QJsonObject off = setPush(QStringLiteral("0"));
+        QCOMPARE(off.value(QStringLiteral("status")).toInt(), 0);
+        QCOMPARE(off.value(QStringLiteral("is_push")).toInt(), 0);
+
+        QVERIFY(service->queueMessage(carol.uid, QStringLiteral("静音消息")));
+        QCOMPARE(poll(carol), QStringLiteral("静音消息"));
+        QVERIFY(phone.ofType(QStringLiteral("push")).isEmpty());
+
+        const QJsonObject on = setPush(QStringLiteral("1"));
+        QCOMPARE(on.value(QStringLiteral("is_push")).toInt(), 1);
+        QVERIFY(service->queueMessage(carol.uid, QStringLiteral("响铃消息")));
+        QVERIFY(QTest::qWaitFor([&] { return phone.ofType(QStringLiteral("push")).size() == 1; }, 10000));
+        QCOMPARE(setPush(QStringLiteral("maybe")).value(QStringLiteral("status")).toInt(), 2);
+    }
+
+    void passwordResetUnbindsPushes()
+    {
+        const auto dave = service->registerUser(QStringLiteral("13400000004"));
+        Device phone(pushUrl());
+        QVERIFY(loginWithToken(dave.username, phone.registerAs(QStringLiteral("DAVE-PHONE"))).isValid());
+        QVERIFY(service->post(QStringLiteral("Api/user_sms"), {{QStringLiteral("username"), dave.username}})
+                    .value(QStringLiteral("status"))
+                    .toInt()
+                == 4); // a code was sent at sign-up less than a minute ago
+        QVERIFY(service->shiftClock(61));
+        service->post(QStringLiteral("Api/user_sms"), {{QStringLiteral("username"), dave.username}});
+        QCOMPARE(service->post(QStringLiteral("Api/user_pwd"), {{QStringLiteral("username"), dave.username},
+                                                                {QStringLiteral("newpass"), QStringLiteral("another1")},
+                                                                {QStringLiteral("sms_code"), service->smsCode(dave.username)}})
+                     .value(QStringLiteral("status"))
+                     .toInt(),
+                 0);
+        QVERIFY(service->queueMessage(dave.uid, QStringLiteral("after reset")));
+        QTest::qWait(50);
+        QVERIFY(phone.ofType(QStringLiteral("push")).isEmpty());
+    }
+};
+
+QTEST_MAIN(tst_ServicePush)
+#include "tst_ServicePush.moc"
