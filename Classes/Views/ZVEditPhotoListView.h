@@ -2,6 +2,7 @@
 
 #include "WeakRef.h"
 #include "ZVEditPhotoCellView.h"
+#include "ZVHTTPRequest.h"
 #include "ZVHTTPRequestDelegate.h"
 
 #include <QList>
@@ -9,7 +10,6 @@
 #include <QWidget>
 
 class ZVEditPhotoListView;
-class ZVHTTPRequest;
 
 class ZVEditPhotoListViewDelegate
 {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ZVBaseViewController.h"
+#include "ZVHTTPRequest.h"
 #include "ZVZoomRemoteImageView.h"
 #include "ui_ZVOriginalPicViewerViewController.h"
 
