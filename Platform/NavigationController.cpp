@@ -161,25 +161,28 @@ ViewController *NavigationController::popViewControllerAnimated(bool animated)
 {
     if (m_stack.size() < 2)
         return nullptr;
-    const QList<ViewController *> popped = popToViewController(m_stack.at(m_stack.size() - 2), animated);
+    const QList<ViewController *> popped = popToIndex(m_stack.size() - 2, animated);
     return popped.isEmpty() ? nullptr : popped.last();
 }
 
 QList<ViewController *> NavigationController::popToRootViewControllerAnimated(bool animated)
 {
-    if (m_stack.isEmpty())
-        return {};
-    return popToViewController(m_stack.first(), animated);
+    return popToIndex(0, animated);
 }
 
 QList<ViewController *> NavigationController::popToViewController(ViewController *vc, bool animated)
 {
-    const qsizetype index = m_stack.indexOf(vc);
-    if (index < 0 || index == m_stack.size() - 1)
+    return popToIndex(m_stack.indexOf(vc), animated);
+}
+
+QList<ViewController *> NavigationController::popToIndex(qsizetype index, bool animated)
+{
+    if (index < 0 || index >= m_stack.size() - 1)
         return {};
     if (isViewLoaded())
         finishTransition();
     ViewController *from = topViewController();
+    ViewController *to = m_stack.at(index);
     const QList<ViewController *> popped = m_stack.mid(index + 1);
     m_stack.resize(index + 1);
     for (ViewController *p : popped)
@@ -194,7 +197,7 @@ QList<ViewController *> NavigationController::popToViewController(ViewController
         if (p != from && p->isViewLoaded())
             p->view()->hide();
     }
-    transition(from, vc, false, animated, popped);
+    transition(from, to, false, animated, popped);
     return popped;
 }
 

@@ -51,6 +51,7 @@ protected:
     QRect contentRect() const;
 
 private:
+    QList<ViewController *> popToIndex(qsizetype index, bool animated);
     void installView(ViewController *vc);
     void finishTransition();
     void transition(ViewController *from, ViewController *to, bool push, bool animated,

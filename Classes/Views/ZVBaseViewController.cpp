@@ -2,8 +2,11 @@
 
 #include "Application.h"
 #include "DeviceInfo.h"
+#include "HttpTransfer.h"
 #include "NavigationController.h"
 #include "WindowShell.h"
+#include "ZVDisplayHelper.h"
+#include "ZVHTTPRequest.h"
 
 #include <QAbstractButton>
 #include <QLineEdit>
@@ -11,11 +14,6 @@
 #include <QVersionNumber>
 
 namespace {
-QColor themeColor()
-{
-    return QColor(32, 188, 181);
-}
-
 // The slot `name(QObject*)`, else `name()`, of `object`; invalid when there is neither.
 QMetaMethod actionSlot(const QObject *object, const QByteArray &name)
 {
@@ -32,7 +30,28 @@ ZVBaseViewController::ZVBaseViewController(QObject *parent)
 {
 }
 
-ZVBaseViewController::~ZVBaseViewController() = default;
+ZVBaseViewController::~ZVBaseViewController()
+{
+    // The request's teardown clears its delegate before it cancels: no callback reaches us.
+    delete m_request.data();
+}
+
+ZVHTTPRequest *ZVBaseViewController::request() const
+{
+    return static_cast<ZVHTTPRequest *>(m_request.data());
+}
+
+void ZVBaseViewController::setRequest(ZVHTTPRequest *request)
+{
+    if (m_request == request)
+        return;
+    QObject *old = m_request;
+    m_request = request;
+    if (request)
+        request->setParent(this);
+    if (old && old->parent() == this)
+        delete old;
+}
 
 int ZVBaseViewController::statusBarAllowance()
 {
@@ -100,7 +119,7 @@ void ZVBaseViewController::viewDidLoad()
         m_navView->setGeometry(0, 0, W, h + S);
         m_navView->setAutoFillBackground(true);
         QPalette navPal = m_navView->palette();
-        navPal.setColor(QPalette::Window, themeColor());
+        navPal.setColor(QPalette::Window, ZVDisplayHelper::themeColor());
         m_navView->setPalette(navPal);
         available -= h;
     }
@@ -161,9 +180,12 @@ void ZVBaseViewController::requestDidFinished(ZVHTTPRequest *)
     dataLoadDidFinished();
 }
 
-void ZVBaseViewController::requestDidFailed(ZVHTTPRequest *)
+void ZVBaseViewController::requestDidFailed(ZVHTTPRequest *request)
 {
+    // Read now: the request clears its error once this call returns.
     QString message;
+    if (request && request->err())
+        message = request->err()->info;
     if (message.isEmpty())
         message = QStringLiteral("网络错误");
     dataLoadDidFailed(message, true);

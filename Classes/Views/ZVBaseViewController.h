@@ -28,10 +28,10 @@
 // shows the loading and failure panels.
 
 #include "ViewController.h"
+#include "ZVHTTPRequestDelegate.h"
 #include "ZVWarningView.h"
 #include "ZVWarningViewDelegate.h"
 
-#include <QColor>
 #include <QPointer>
 
 class ZVHTTPRequest;
@@ -46,7 +46,9 @@ protected:                                                                      
                                                                                                                        \
 private:
 
-class ZVBaseViewController : public Platform::ViewController, public ZVWarningViewDelegate
+class ZVBaseViewController : public Platform::ViewController,
+                             public ZVHTTPRequestDelegate,
+                             public ZVWarningViewDelegate
 {
     Q_OBJECT
 public:
@@ -62,6 +64,10 @@ public:
     QWidget *contentView() const { return m_contentView; }
     // The loading panel now on screen, if any.
     ZVWarningView *warningView() const { return m_warningView; }
+    // The screen's current request, owned by the screen; setting another deletes the earlier one.
+    // Callbacks from any other request are stale.
+    ZVHTTPRequest *request() const;
+    void setRequest(ZVHTTPRequest *request);
 
     void viewDidLoad() override;
     void viewDidAppear(bool animated) override;
@@ -73,10 +79,10 @@ public:
     virtual void loadData() { }
 
     // Request callbacks.
-    virtual void requestDidStarted(ZVHTTPRequest *request);
-    virtual void requestDidFinished(ZVHTTPRequest *request);
-    virtual void requestDidFailed(ZVHTTPRequest *request);
-    virtual void requestDidCanceled(ZVHTTPRequest *request);
+    void requestDidStarted(ZVHTTPRequest *request) override;
+    void requestDidFinished(ZVHTTPRequest *request) override;
+    void requestDidFailed(ZVHTTPRequest *request) override;
+    void requestDidCanceled(ZVHTTPRequest *request) override;
 
     // The loading panel ("   <text>..."), its removal, and the failure panel.
     virtual void dataLoadDidStarted(const QString &text = QStringLiteral("正在加载"));
@@ -103,5 +109,6 @@ private:
     QPointer<QWidget> m_navView;
     QPointer<QWidget> m_contentView;
     QPointer<ZVWarningView> m_warningView;
+    QPointer<QObject> m_request;
     bool m_frameLaidOut = false;
 };

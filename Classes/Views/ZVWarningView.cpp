@@ -5,6 +5,7 @@
 #include "Application.h"
 #include "ImageView.h"
 #include "Images.h"
+#include "ZVDisplayHelper.h"
 
 #include <QEvent>
 #include <QGraphicsOpacityEffect>
@@ -19,11 +20,6 @@ const QString kShowHideKey = QStringLiteral("ShowHide");
 constexpr int kMargin = 15;
 constexpr int kIconSide = 15;
 constexpr int kSpinnerCentreY = 50;
-
-QColor themeColor()
-{
-    return QColor(32, 188, 181);
-}
 } // namespace
 
 ZVWarningView::ZVWarningView(ZVWarningViewDelegate *delegate, int type, const QString &msg, const QStringList &buttons)
@@ -100,7 +96,7 @@ QPushButton *ZVWarningView::makeButton(const QString &title, int index, int x, i
     button->setFont(Platform::Application::appFont(15));
     button->setCursor(Qt::PointingHandCursor);
     button->setFocusPolicy(Qt::NoFocus);
-    const QColor theme = themeColor();
+    const QColor theme = ZVDisplayHelper::themeColor();
     button->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border: none; border-radius: 4px; }"
                                          "QPushButton:pressed { background: %2; }")
                               .arg(theme.name(), theme.darker(115).name()));

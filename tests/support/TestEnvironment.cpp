@@ -1,5 +1,6 @@
 #include "TestEnvironment.h"
 
+#include "Application.h"
 #include "Clock.h"
 #include "CredentialStore.h"
 #include "SettingsStore.h"
@@ -28,6 +29,8 @@ QString scratchDir()
 void useFreshEnvironment()
 {
     Platform::Clock::useVirtualTime();
+    // The client's font, so text measures in tests as it does in the app.
+    Platform::Application::installAppFont();
     Platform::SettingsStore::setFilePath(scratchDir() + QStringLiteral("/settings.ini"));
     // A keychain service of this program's own, so test programs running side by side in one
     // keyring never see each other's secrets.
