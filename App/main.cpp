@@ -1,12 +1,7 @@
-// The window shell comes with the launch screens; until then the entry point shows it empty.
-#include "WindowShell.h"
-
-#include <QApplication>
+#include "ApplicationMain.h"
+#include "ZVAppDelegate.h"
 
 int main(int argc, char *argv[])
 {
-    QApplication app(argc, argv);
-    Platform::WindowShell shell;
-    shell.show();
-    return app.exec();
+    return Platform::applicationMain(argc, argv, [] { return std::make_unique<ZVAppDelegate>(); });
 }

@@ -239,10 +239,6 @@ QImage tabIcon(const std::function<void(QPainter &)> &draw, bool selected)
     p.setPen(QPen(ink, 1.9, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
     p.setBrush(Qt::NoBrush);
     draw(p);
-    if (selected) {
-        // Selected icons are filled in lightly, as phone tab bars do.
-        p.setPen(Qt::NoPen);
-    }
     return image;
 }
 
@@ -560,6 +556,38 @@ int main(int argc, char **argv)
               p.drawRoundedRect(QRectF(1.5, 3.5, 15, 11), 2, 2);
               p.drawLine(QPointF(1.8, 4), QPointF(9, 9.5));
               p.drawLine(QPointF(9, 9.5), QPointF(16.2, 4));
+          }) },
+        { "field_person.png", lineIcon(18, grey, [](QPainter &p) {
+              p.drawEllipse(QPointF(9, 6), 3.6, 3.6);
+              QPainterPath body;
+              body.moveTo(2.5, 16.5);
+              body.cubicTo(2.5, 12, 5.5, 10.8, 9, 10.8);
+              body.cubicTo(12.5, 10.8, 15.5, 12, 15.5, 16.5);
+              p.drawPath(body);
+          }) },
+        { "field_age.png", lineIcon(18, grey, [](QPainter &p) {
+              p.drawRoundedRect(QRectF(2, 3.5, 14, 12.5), 2, 2);
+              p.drawLine(QPointF(2, 7.5), QPointF(16, 7.5));
+              p.drawLine(QPointF(6, 1.8), QPointF(6, 4.8));
+              p.drawLine(QPointF(12, 1.8), QPointF(12, 4.8));
+              p.drawLine(QPointF(5.5, 11.5), QPointF(7.5, 11.5));
+              p.drawLine(QPointF(10.5, 11.5), QPointF(12.5, 11.5));
+          }) },
+        { "field_height.png", lineIcon(18, grey, [](QPainter &p) {
+              p.drawRoundedRect(QRectF(5, 1.5, 8, 15), 1.5, 1.5);
+              for (int i = 0; i < 5; ++i)
+                  p.drawLine(QPointF(5, 4 + i * 2.6), QPointF(i % 2 ? 7.5 : 9, 4 + i * 2.6));
+          }) },
+        { "field_weight.png", lineIcon(18, grey, [](QPainter &p) {
+              QPainterPath bell;
+              bell.moveTo(4, 16);
+              bell.lineTo(5.5, 6.5);
+              bell.lineTo(12.5, 6.5);
+              bell.lineTo(14, 16);
+              bell.closeSubpath();
+              p.drawPath(bell);
+              p.drawEllipse(QPointF(9, 4), 2.2, 2.2);
+              p.drawLine(QPointF(9, 10), QPointF(10.8, 12));
           }) },
         { "row_arrow.png", rowArrow() },
         { "nav_back_arrow.png", backArrow() },

@@ -1,0 +1,65 @@
+#include "ZVAccountSupport.h"
+
+#include "HttpTransfer.h"
+#include "ScrollView.h"
+#include "ZVConfig.h"
+#include "ZVHTTPRequest.h"
+#include "ZVSettings.h"
+#include "ZVWarningView.h"
+
+#include <QAbstractButton>
+#include <QJsonDocument>
+
+void ZVAccountSupport::showTip(QWidget *view, const QString &text)
+{
+    ZVWarningView::warningViewWithDelegate(nullptr, ZVWarningView::Tip, text, { QStringLiteral("确定") })
+        ->showInView(view);
+}
+
+QJsonObject ZVAccountSupport::replyObject(const ZVHTTPRequest *request)
+{
+    if (!request || !request->request())
+        return {};
+    return QJsonDocument::fromJson(request->request()->responseData()).object();
+}
+
+ZVHTTPRequest *ZVAccountSupport::requestForEndpoint(QLatin1StringView path)
+{
+    return ZVHTTPRequest::requestWithURL(ZVConfig::apiUrl(QString(path)));
+}
+
+QVariant ZVAccountSupport::loginPushToken()
+{
+    if (ZVSettings::isData(ZVSettings::pToken) && !ZVSettings::dataForKey(ZVSettings::pToken).isEmpty())
+        return ZVSettings::dataForKey(ZVSettings::pToken);
+    if (ZVSettings::isData(ZVSettings::TTpToken) && !ZVSettings::dataForKey(ZVSettings::TTpToken).isEmpty())
+        return ZVSettings::dataForKey(ZVSettings::TTpToken);
+    return QString();
+}
+
+QVariant ZVAccountSupport::registrationPushToken()
+{
+    if (ZVSettings::isData(ZVSettings::pToken) && !ZVSettings::dataForKey(ZVSettings::pToken).isEmpty())
+        return ZVSettings::dataForKey(ZVSettings::pToken);
+    return QString();
+}
+
+void ZVAccountSupport::showChosen(QAbstractButton *button, const QString &title)
+{
+    button->setText(title);
+    button->setStyleSheet(QStringLiteral("color: rgb(85, 85, 85);"));
+}
+
+void ZVAccountSupport::adoptContent(Platform::ScrollView *scrollView, int contentHeight)
+{
+    if (!scrollView)
+        return;
+    int bottom = contentHeight;
+    for (QWidget *child : scrollView->findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
+        if (child->objectName().isEmpty() || child->objectName().startsWith(QLatin1String("qt_")))
+            continue;
+        scrollView->addSubview(child);
+        bottom = std::max(bottom, child->geometry().bottom() + 1);
+    }
+    scrollView->setContentSize(QSizeF(scrollView->width(), bottom));
+}

@@ -1,0 +1,135 @@
+#include "ZVAppDelegate.h"
+
+#include "Application.h"
+#include "LocationManager.h"
+#include "PushRegistry.h"
+#include "WindowShell.h"
+#include "ZVConfig.h"
+#include "ZVDictionary.h"
+#include "ZVSettings.h"
+#include "ZVViewController.h"
+
+#include <QDebug>
+
+#include <cstdio>
+
+ZVAppDelegate::ZVAppDelegate() = default;
+
+ZVAppDelegate::~ZVAppDelegate()
+{
+    if (Platform::PushRegistry::shared()->delegate() == this)
+        Platform::PushRegistry::shared()->setDelegate(nullptr);
+}
+
+ZVAppDelegate *ZVAppDelegate::shared()
+{
+    return dynamic_cast<ZVAppDelegate *>(Platform::Application::shared()->delegate());
+}
+
+void ZVAppDelegate::applyArguments(const QStringList &arguments)
+{
+    QString error;
+    if (!ZVConfig::applyArguments(arguments, &error))
+        std::fprintf(stderr, "zelvo: %s\n", qPrintable(error));
+    if (!Platform::LocationManager::configureFromArguments(arguments))
+        std::fprintf(stderr, "zelvo: --position takes LAT,LNG in decimal degrees\n");
+}
+
+bool ZVAppDelegate::applicationDidFinishLaunching(Platform::Application *application, const QVariantMap &options)
+{
+    applyArguments(options.value(QStringLiteral("arguments")).toStringList());
+
+    // 1. Push notifications: badge, sound and alert.
+    Platform::PushRegistry *push = Platform::PushRegistry::shared();
+    push->setApiBaseUrl(QUrl(ZVConfig::apiBaseUrl()));
+    push->setDelegate(this);
+    push->registerForRemoteNotificationTypes(Platform::PushRegistry::Badge | Platform::PushRegistry::Sound
+                                             | Platform::PushRegistry::Alert);
+    // 2. Missing notification preferences start as on.
+    ZVSettings::registerDefaults();
+    // 3. The window.
+    m_window = application->keyWindow();
+    // 4. The root screen.
+    auto *root = new ZVViewController;
+    m_viewController = root;
+    // 5. The message poll reports to the root; its first use schedules the first poll.
+    // HEARTBEAT-PENDING
+    // 6. Shown; once on screen the root chooses welcome or home.
+    application->setRootViewController(root);
+    m_window->show();
+    return true;
+}
+
+bool ZVAppDelegate::applicationOpenURL(Platform::Application *, const QUrl &url, const QString &)
+{
+    const QString scheme = url.scheme();
+    if (scheme.compare(QStringLiteral("zelvoapp"), Qt::CaseInsensitive) == 0) {
+        Q_EMIT applicationDidHandleOpenUrl(url);
+        return true;
+    }
+    if (scheme.compare(ZVConfig::weChatCallbackScheme(), Qt::CaseInsensitive) != 0)
+        return true;
+    // WeChat's answer belongs to the share editor, when it is the screen on top.
+    Platform::ViewController *current = m_currentViewController;
+    if (current && qstrcmp(current->metaObject()->className(), "ZVShareEditorViewController") == 0)
+        QMetaObject::invokeMethod(current, "handleWeChatOpenURL", Qt::DirectConnection, Q_ARG(QUrl, url));
+    return true;
+}
+
+void ZVAppDelegate::setCurrentViewController(Platform::ViewController *viewController)
+{
+    m_currentViewController = viewController;
+}
+
+void ZVAppDelegate::didRegisterForRemoteNotificationsWithDeviceToken(const QByteArray &deviceToken)
+{
+    // Only the token's first bytes go to the log: it addresses this device's pushes.
+    qInfo().noquote() << QStringLiteral("regisger success:<%1…>").arg(QString::fromLatin1(deviceToken.left(4).toHex()));
+    ZVSettings::setValue(ZVSettings::pToken, deviceToken);
+    ZVSettings::setValue(ZVSettings::TTpToken, deviceToken);
+    ZVSettings::flush();
+}
+
+void ZVAppDelegate::didFailToRegisterForRemoteNotificationsWithError(const Platform::Error &error)
+{
+    qInfo().noquote() << QStringLiteral("Regist fail%1").arg(error.description());
+    ZVSettings::setValue(ZVSettings::TTpToken, QString());
+    ZVSettings::flush();
+}
+
+void ZVAppDelegate::didReceiveRemoteNotification(const QJsonObject &payload)
+{
+    const QString msg = ZVDictionary(payload).getValidStringValueFromDic("user_msg");
+    if (!msg.isEmpty() && m_viewController)
+        m_viewController->showMsg(msg);
+}
+
+void ZVAppDelegate::loadWelcome()
+{
+    if (m_viewController)
+        m_viewController->loadWelcome();
+}
+
+void ZVAppDelegate::loadHome()
+{
+    if (m_viewController)
+        m_viewController->loadHome();
+}
+
+void ZVAppDelegate::doLogin()
+{
+    if (m_viewController)
+        m_viewController->doLogin();
+}
+
+void ZVAppDelegate::doRegist()
+{
+    if (m_viewController)
+        m_viewController->doRegist();
+}
+
+void ZVAppDelegate::authenticationDidFinished(QObject *sender)
+{
+    if (m_viewController)
+        m_viewController->authenticationDidFinished(sender);
+}

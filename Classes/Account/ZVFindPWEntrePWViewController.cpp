@@ -1,0 +1,82 @@
+#include "ZVFindPWEntrePWViewController.h"
+
+#include "NavigationController.h"
+#include "ScrollView.h"
+#include "ZVAccountSupport.h"
+#include "ZVEndpoints.h"
+#include "ZVLoginEntreIdentityViewController.h"
+
+ZVFindPWEntrePWViewController::ZVFindPWEntrePWViewController(const QString &phone, const QString &code,
+                                                             QObject *parent)
+    : ZVBaseViewController(parent)
+    , m_phone(phone)
+    , m_code(code)
+{
+}
+
+ZVFindPWEntrePWViewController::~ZVFindPWEntrePWViewController() = default;
+
+void ZVFindPWEntrePWViewController::viewDidLoad()
+{
+    ZVBaseViewController::viewDidLoad();
+    ZVAccountSupport::adoptContent(ui.mainScrollView);
+}
+
+void ZVFindPWEntrePWViewController::viewWillAppear(bool animated)
+{
+    ZVBaseViewController::viewWillAppear(animated);
+    ui.pwTextField->setFocus();
+}
+
+void ZVFindPWEntrePWViewController::textFieldShouldReturn(QObject *sender)
+{
+    if (sender == ui.pwTextField)
+        ui.repwTextField->setFocus();
+    else if (sender == ui.repwTextField)
+        doFinish();
+}
+
+void ZVFindPWEntrePWViewController::doFinish()
+{
+    ui.pwTextField->clearFocus();
+    ui.repwTextField->clearFocus();
+    loadData();
+}
+
+void ZVFindPWEntrePWViewController::loadData()
+{
+    const QString password = ui.pwTextField->text();
+    const QString repeat = ui.repwTextField->text();
+    if (ZVAccountSupport::characterCount(password) <= 5) {
+        ZVAccountSupport::showTip(view(), QStringLiteral("请输入6位以上新密码"));
+        return;
+    }
+    if (ZVAccountSupport::characterCount(repeat) <= 5 || repeat != password) {
+        ZVAccountSupport::showTip(view(), QStringLiteral("请重复输入正确的新密码"));
+        return;
+    }
+    setRequest(ZVAccountSupport::requestForEndpoint(ZVEndpoints::user_pwd));
+    this->request()->setDelegate(this);
+    this->request()->addRequestParam(m_phone, QStringLiteral("username"));
+    this->request()->addRequestParam(password, QStringLiteral("newpass"));
+    this->request()->addRequestParam(m_code, QStringLiteral("sms_code"));
+    this->request()->startAsynchronous();
+}
+
+void ZVFindPWEntrePWViewController::requestDidFinished(ZVHTTPRequest *request)
+{
+    ZVBaseViewController::requestDidFinished(request);
+    if (request != this->request())
+        return;
+    Platform::NavigationController *nav = navigationController();
+    if (!nav)
+        return;
+    const QList<Platform::ViewController *> stack = nav->viewControllers();
+    if (!stack.isEmpty()) {
+        if (auto *login = qobject_cast<ZVLoginEntreIdentityViewController *>(stack.first())) {
+            login->phoneTextField()->setText(m_phone);
+            login->pwTextField()->clear();
+        }
+    }
+    nav->popToRootViewControllerAnimated(true);
+}

@@ -1,0 +1,94 @@
+#include "ZVNoticeSettingViewController.h"
+
+#include "Animation.h"
+#include "ZVAccountSupport.h"
+#include "ZVDictionary.h"
+#include "ZVEndpoints.h"
+#include "ZVSettings.h"
+
+#include <QAbstractButton>
+#include <QGraphicsOpacityEffect>
+
+ZVNoticeSettingViewController::~ZVNoticeSettingViewController() = default;
+
+bool ZVNoticeSettingViewController::storedFlag(const QString &key)
+{
+    return ZVSettings::integerForKey(key) != 0;
+}
+
+void ZVNoticeSettingViewController::viewDidLoad()
+{
+    ZVBaseViewController::viewDidLoad();
+    for (QWidget *row : { ui.soundView, ui.shockView })
+        row->setGraphicsEffect(new QGraphicsOpacityEffect(row));
+    showState(false);
+}
+
+void ZVNoticeSettingViewController::showState(bool animated)
+{
+    const bool notif = storedFlag(ZVSettings::ZVNeedNotif);
+    ui.notifButton->setChecked(notif);
+    ui.soundButton->setChecked(notif && storedFlag(ZVSettings::ZVNeedSound));
+    ui.shockButton->setChecked(notif && storedFlag(ZVSettings::ZVNeedShock));
+    // Hidden rows take no taps; the stored sound and vibration values stay as they are.
+    ui.soundView->setEnabled(notif);
+    ui.shockView->setEnabled(notif);
+    const double target = notif ? 1.0 : 0.0;
+    if (!animated) {
+        Platform::Animation::stopAnimation(this, QStringLiteral("rows"));
+        setRowsAlpha(target);
+        return;
+    }
+    const double from = m_rowsAlpha;
+    Platform::Animation::animate(this, QStringLiteral("rows"), kRowAnimationDuration,
+                                 Platform::AnimationCurve::EaseInEaseOut,
+                                 [this, from, target](double t) { setRowsAlpha(Platform::Animation::lerp(from, target, t)); });
+}
+
+void ZVNoticeSettingViewController::setRowsAlpha(double alpha)
+{
+    m_rowsAlpha = alpha;
+    for (QWidget *row : { ui.soundView, ui.shockView }) {
+        if (auto *effect = qobject_cast<QGraphicsOpacityEffect *>(row->graphicsEffect()))
+            effect->setOpacity(alpha);
+        row->setVisible(alpha > 0.0);
+    }
+}
+
+void ZVNoticeSettingViewController::doChangeNotif(QObject *sender)
+{
+    const bool on = storedFlag(ZVSettings::ZVNeedNotif);
+    // The switch follows the service's answer, not the tap.
+    ui.notifButton->setChecked(on);
+    if (sender != ui.notifButton)
+        return;
+    setRequest(ZVAccountSupport::requestForEndpoint(ZVEndpoints::set_push_msg));
+    this->request()->setDelegate(this);
+    this->request()->addRequestParam(ZVSettings::uid(), QStringLiteral("uid"));
+    this->request()->addRequestParam(on ? QStringLiteral("0") : QStringLiteral("1"), QStringLiteral("is_push"));
+    this->request()->startAsynchronous();
+}
+
+void ZVNoticeSettingViewController::requestDidFinished(ZVHTTPRequest *request)
+{
+    ZVBaseViewController::requestDidFinished(request);
+    if (request != this->request())
+        return;
+    const bool isPush = ZVDictionary(ZVAccountSupport::replyObject(request)).getValidBoolValueFromDic("is_push", true);
+    ZVSettings::setValue(ZVSettings::ZVNeedNotif, isPush ? 1 : 0);
+    showState(true);
+}
+
+void ZVNoticeSettingViewController::doChangeSound()
+{
+    const bool on = !storedFlag(ZVSettings::ZVNeedSound);
+    ui.soundButton->setChecked(on);
+    ZVSettings::setValue(ZVSettings::ZVNeedSound, on ? 1 : 0);
+}
+
+void ZVNoticeSettingViewController::doChangeShock()
+{
+    const bool on = !storedFlag(ZVSettings::ZVNeedShock);
+    ui.shockButton->setChecked(on);
+    ZVSettings::setValue(ZVSettings::ZVNeedShock, on ? 1 : 0);
+}

@@ -1,0 +1,248 @@
+#include "ZVRegistEntreInfoViewController.h"
+
+#include "ScrollView.h"
+#include "ZVAccountSupport.h"
+#include "ZVDictionary.h"
+#include "ZVEndpoints.h"
+#include "ZVSettings.h"
+
+#include <QBuffer>
+#include <QPainter>
+#include <QPainterPath>
+
+namespace {
+QStringList numbered(int from, int to, const QString &format)
+{
+    QStringList items;
+    items.reserve(to - from + 1);
+    for (int n = from; n <= to; ++n)
+        items.append(format.arg(n));
+    return items;
+}
+
+// The leading number of a picker text ("20岁" gives 20).
+int leadingNumber(const QString &text)
+{
+    int n = 0;
+    for (QChar c : text) {
+        if (!c.isDigit())
+            break;
+        n = n * 10 + c.digitValue();
+    }
+    return n;
+}
+
+// The preview shows the picture as a round avatar filling its frame.
+QPixmap roundPreview(const QImage &image, const QSize &size, qreal dpr)
+{
+    const QSize px = size * dpr;
+    QPixmap out(px);
+    out.fill(Qt::transparent);
+    QPainter p(&out);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setRenderHint(QPainter::SmoothPixmapTransform);
+    QPainterPath clip;
+    clip.addEllipse(QRectF(QPointF(0, 0), QSizeF(px)));
+    p.setClipPath(clip);
+    const QImage filled = image.scaled(px, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
+    p.drawImage(QPoint((px.width() - filled.width()) / 2, (px.height() - filled.height()) / 2), filled);
+    p.end();
+    out.setDevicePixelRatio(dpr);
+    return out;
+}
+} // namespace
+
+ZVRegistEntreInfoViewController::ZVRegistEntreInfoViewController(QObject *parent)
+    : ZVBaseViewController(parent)
+    , m_phone(ZVSettings::username())
+{
+}
+
+ZVRegistEntreInfoViewController::~ZVRegistEntreInfoViewController() = default;
+
+void ZVRegistEntreInfoViewController::viewDidLoad()
+{
+    ZVBaseViewController::viewDidLoad();
+    ZVAccountSupport::adoptContent(ui.mainScrollView);
+}
+
+void ZVRegistEntreInfoViewController::viewWillAppear(bool animated)
+{
+    ZVBaseViewController::viewWillAppear(animated);
+    ui.nicknameTextField->setFocus();
+}
+
+void ZVRegistEntreInfoViewController::textFieldShouldReturn(QObject *sender)
+{
+    // Only hides the keyboard: the profile is finished with its button.
+    if (sender == ui.nicknameTextField)
+        ui.nicknameTextField->clearFocus();
+}
+
+void ZVRegistEntreInfoViewController::showPicker(int tag, const QStringList &items, quint32 selectedIndex)
+{
+    ui.nicknameTextField->clearFocus();
+    ZVPickerView *picker = ZVPickerView::pickerViewWithDelegate(this, items, selectedIndex);
+    picker->setTag(tag);
+    picker->showInView(view());
+}
+
+void ZVRegistEntreInfoViewController::doChooseAge()
+{
+    showPicker(AgePicker, numbered(0, 99, QStringLiteral("%1岁")), 20);
+}
+
+void ZVRegistEntreInfoViewController::doChooseHeight()
+{
+    showPicker(HeightPicker, numbered(120, 239, QStringLiteral("%1cm")), 40);
+}
+
+void ZVRegistEntreInfoViewController::doChooseWeight()
+{
+    showPicker(WeightPicker, numbered(30, 99, QStringLiteral("%1kg")), 20);
+}
+
+void ZVRegistEntreInfoViewController::pickerViewDidSelectedString(ZVPickerView *pickerView, const QString &string)
+{
+    if (!pickerView)
+        return;
+    switch (pickerView->tag()) {
+    case AgePicker:
+        m_age = leadingNumber(string);
+        ZVAccountSupport::showChosen(ui.chooseAgeButton, QStringLiteral("年龄 : %1").arg(string));
+        break;
+    case HeightPicker:
+        m_height = leadingNumber(string);
+        ZVAccountSupport::showChosen(ui.chooseHeightButton, QStringLiteral("身高 : %1").arg(string));
+        break;
+    case WeightPicker:
+        m_weight = leadingNumber(string);
+        ZVAccountSupport::showChosen(ui.chooseWeightButton, QStringLiteral("体重 : %1").arg(string));
+        break;
+    default:
+        break;
+    }
+}
+
+void ZVRegistEntreInfoViewController::doChoosePhoto()
+{
+    ui.nicknameTextField->clearFocus();
+    auto *sheet = new ZVActionSheet(QStringLiteral("请选择"), this, QStringLiteral("取消"), QString(),
+                                    { QStringLiteral("拍照上传"), QStringLiteral("相册上传") });
+    sheet->setTag(kPhotoSheetTag);
+    sheet->showInViewController(this);
+}
+
+void ZVRegistEntreInfoViewController::actionSheetClickedButtonAtIndex(ZVActionSheet *actionSheet, int buttonIndex)
+{
+    if (!actionSheet || actionSheet->tag() != kPhotoSheetTag || buttonIndex < 0 || buttonIndex > 1)
+        return;
+    const auto source = buttonIndex == 0 ? Platform::ImagePicker::SourceType::Camera
+                                         : Platform::ImagePicker::SourceType::PhotoLibrary;
+    // A source the device lacks opens nothing.
+    if (!Platform::ImagePicker::isSourceTypeAvailable(source))
+        return;
+    m_imagePicker = std::make_unique<Platform::ImagePicker>();
+    m_imagePicker->setDelegate(this);
+    m_imagePicker->setSourceType(source);
+    m_imagePicker->setAllowsEditing(true);
+    m_imagePicker->present(view());
+}
+
+QImage ZVRegistEntreInfoViewController::scaledForUpload(const QImage &image)
+{
+    if (image.isNull() || image.width() <= 0)
+        return QImage();
+    const int height = std::max(1, int(qint64(image.height()) * kPhotoWidth / image.width()));
+    return image.scaled(kPhotoWidth, height, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+}
+
+void ZVRegistEntreInfoViewController::imagePickerDidFinishPicking(Platform::ImagePicker *, const QImage &original,
+                                                                  const QImage &edited)
+{
+    const QImage scaled = scaledForUpload(edited.isNull() ? original : edited);
+    if (scaled.isNull())
+        return;
+    QLabel *preview = ui.photoPreviewImageView;
+    preview->setPixmap(roundPreview(scaled, preview->size(), std::max<qreal>(2.0, preview->devicePixelRatioF())));
+    upload(scaled);
+}
+
+void ZVRegistEntreInfoViewController::upload(const QImage &image)
+{
+    QByteArray jpeg;
+    QBuffer buffer(&jpeg);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "JPEG", 80);
+    // A newer picture replaces an upload still running; only the newer one can set photoInfo.
+    m_uploadImgRequest.reset(ZVAccountSupport::requestForEndpoint(ZVEndpoints::upload_image));
+    m_uploadImgRequest->setDelegate(this);
+    m_uploadImgRequest->setUploadData(jpeg);
+    m_uploadImgRequest->startAsynchronous();
+}
+
+void ZVRegistEntreInfoViewController::doFinish()
+{
+    ui.nicknameTextField->clearFocus();
+    loadData();
+}
+
+void ZVRegistEntreInfoViewController::loadData()
+{
+    const QString nickname = ui.nicknameTextField->text();
+    if (nickname.isEmpty()) {
+        ZVAccountSupport::showTip(view(), QStringLiteral("请输入昵称"));
+        return;
+    }
+    if (m_age < 0) {
+        ZVAccountSupport::showTip(view(), QStringLiteral("请选择年龄"));
+        return;
+    }
+    if (m_height < 0) {
+        ZVAccountSupport::showTip(view(), QStringLiteral("请选择身高"));
+        return;
+    }
+    if (m_weight < 0) {
+        ZVAccountSupport::showTip(view(), QStringLiteral("请选择体重"));
+        return;
+    }
+    setRequest(ZVAccountSupport::requestForEndpoint(ZVEndpoints::user_update));
+    this->request()->setDelegate(this);
+    this->request()->addRequestParam(ZVSettings::uid(), QStringLiteral("uid"));
+    this->request()->addRequestParam(m_phone, QStringLiteral("username"));
+    this->request()->addRequestParam(nickname, QStringLiteral("nickname"));
+    this->request()->addRequestParam(QString::number(m_age), QStringLiteral("age"));
+    this->request()->addRequestParam(QString::number(m_height), QStringLiteral("height"));
+    this->request()->addRequestParam(QString::number(m_weight), QStringLiteral("weight"));
+    if (!m_photoInfo.isEmpty())
+        this->request()->addRequestParam(m_photoInfo, QStringLiteral("image"));
+    this->request()->startAsynchronous();
+}
+
+void ZVRegistEntreInfoViewController::requestDidStarted(ZVHTTPRequest *request)
+{
+    if (request == m_uploadImgRequest.get())
+        dataLoadDidStarted(QStringLiteral("正在上传"));
+    else
+        ZVBaseViewController::requestDidStarted(request);
+}
+
+void ZVRegistEntreInfoViewController::requestDidFinished(ZVHTTPRequest *request)
+{
+    ZVBaseViewController::requestDidFinished(request);
+    if (request == m_uploadImgRequest.get()) {
+        const ZVDictionary data
+            = ZVDictionary(ZVAccountSupport::replyObject(request)).getValidDicValueFromDic("data");
+        m_photoInfo = data.getValidStringValueFromDic("image");
+    } else if (request == this->request()) {
+        doBack(nullptr);
+    }
+}
+
+void ZVRegistEntreInfoViewController::requestDidFailed(ZVHTTPRequest *request)
+{
+    if (request == m_uploadImgRequest.get())
+        dataLoadDidFailed(QStringLiteral("上传失败"), false);
+    else
+        ZVBaseViewController::requestDidFailed(request);
+}

@@ -1,0 +1,107 @@
+#include "ZVRegistEntrePWViewController.h"
+
+#include "ScrollView.h"
+#include "ZVAccountSupport.h"
+#include "ZVAppDelegate.h"
+#include "ZVDictionary.h"
+#include "ZVEndpoints.h"
+#include "ZVSettings.h"
+
+ZVRegistEntrePWViewController::ZVRegistEntrePWViewController(const QString &phone, const QString &code,
+                                                             QObject *parent)
+    : ZVBaseViewController(parent)
+    , m_phone(phone)
+    , m_code(code)
+{
+}
+
+ZVRegistEntrePWViewController::~ZVRegistEntrePWViewController() = default;
+
+void ZVRegistEntrePWViewController::viewDidLoad()
+{
+    ZVBaseViewController::viewDidLoad();
+    ZVAccountSupport::adoptContent(ui.mainScrollView);
+    ui.chooseSexButton->setText(QStringLiteral("请选择性别"));
+}
+
+void ZVRegistEntrePWViewController::viewWillAppear(bool animated)
+{
+    ZVBaseViewController::viewWillAppear(animated);
+    ui.pwTextField->setFocus();
+}
+
+void ZVRegistEntrePWViewController::resignFields()
+{
+    ui.pwTextField->clearFocus();
+    ui.repwTextField->clearFocus();
+}
+
+void ZVRegistEntrePWViewController::doChooseSex()
+{
+    resignFields();
+    ZVPickerView::pickerViewWithDelegate(this, { QStringLiteral("女"), QStringLiteral("男") }, 0)->showInView(view());
+}
+
+void ZVRegistEntrePWViewController::pickerViewDidSelectedString(ZVPickerView *, const QString &string)
+{
+    m_sex = string;
+    ZVAccountSupport::showChosen(ui.chooseSexButton, QStringLiteral("性别 : %1").arg(string));
+}
+
+void ZVRegistEntrePWViewController::textFieldShouldReturn(QObject *sender)
+{
+    if (sender == ui.pwTextField) {
+        ui.repwTextField->setFocus();
+    } else if (sender == ui.repwTextField) {
+        doNext();
+    }
+}
+
+void ZVRegistEntrePWViewController::doNext()
+{
+    resignFields();
+    loadData();
+}
+
+void ZVRegistEntrePWViewController::loadData()
+{
+    const QString password = ui.pwTextField->text();
+    const QString repeat = ui.repwTextField->text();
+    if (m_sex.isEmpty()) {
+        ZVAccountSupport::showTip(view(), QStringLiteral("请选择性别"));
+        return;
+    }
+    if (ZVAccountSupport::characterCount(password) <= 5) {
+        ZVAccountSupport::showTip(view(), QStringLiteral("请输入6位以上的密码"));
+        return;
+    }
+    if (ZVAccountSupport::characterCount(repeat) <= 5 || repeat != password) {
+        ZVAccountSupport::showTip(view(), QStringLiteral("请重复输入正确的密码"));
+        return;
+    }
+    setRequest(ZVAccountSupport::requestForEndpoint(ZVEndpoints::user_new));
+    this->request()->setDelegate(this);
+    this->request()->addRequestParam(m_phone, QStringLiteral("username"));
+    this->request()->addRequestParam(m_sex == QStringLiteral("男") ? QStringLiteral("1") : QStringLiteral("0"),
+                               QStringLiteral("sex"));
+    this->request()->addRequestParam(password, QStringLiteral("password"));
+    this->request()->addRequestParam(m_code, QStringLiteral("sms_code"));
+    this->request()->addRequestParam(ZVAccountSupport::registrationPushToken(), QStringLiteral("token"));
+    this->request()->startAsynchronous();
+}
+
+void ZVRegistEntrePWViewController::requestDidFinished(ZVHTTPRequest *request)
+{
+    ZVBaseViewController::requestDidFinished(request);
+    if (request != this->request())
+        return;
+    const ZVDictionary data = ZVDictionary(ZVAccountSupport::replyObject(request)).getValidDicValueFromDic("data");
+    const QString uid = data.getValidStringValueFromDic("uid");
+    if (uid.isEmpty()) {
+        dataLoadDidFailed(QStringLiteral("注册失败"), false);
+        return;
+    }
+    ZVSettings::storeLogin(uid, data.getValidStringValueFromDic("usertoken"), m_phone);
+    if (ZVAppDelegate *app = ZVAppDelegate::shared())
+        app->authenticationDidFinished(this);
+}

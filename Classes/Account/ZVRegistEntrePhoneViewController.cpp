@@ -1,0 +1,73 @@
+#include "ZVRegistEntrePhoneViewController.h"
+
+#include "NavigationController.h"
+#include "ZVAccountSupport.h"
+#include "ZVDisplayHelper.h"
+#include "ZVEndpoints.h"
+#include "ZVRegistEntreCodeViewController.h"
+#include "ZVUserNoteViewController.h"
+
+ZVRegistEntrePhoneViewController::~ZVRegistEntrePhoneViewController() = default;
+
+void ZVRegistEntrePhoneViewController::viewDidLoad()
+{
+    ZVBaseViewController::viewDidLoad();
+    QPalette pal = ui.agreementButton->palette();
+    pal.setColor(QPalette::ButtonText, ZVDisplayHelper::themeColor(1.0));
+    ui.agreementButton->setPalette(pal);
+}
+
+void ZVRegistEntrePhoneViewController::viewWillAppear(bool animated)
+{
+    ZVBaseViewController::viewWillAppear(animated);
+    ui.phoneTextField->setFocus();
+}
+
+void ZVRegistEntrePhoneViewController::doNext()
+{
+    ui.phoneTextField->clearFocus();
+    loadData();
+}
+
+void ZVRegistEntrePhoneViewController::textFieldShouldReturn(QObject *sender)
+{
+    if (sender == ui.phoneTextField)
+        doNext();
+}
+
+void ZVRegistEntrePhoneViewController::doAgreement()
+{
+    ui.phoneTextField->clearFocus();
+    if (Platform::NavigationController *nav = navigationController())
+        nav->pushViewController(new ZVUserNoteViewController, true);
+}
+
+void ZVRegistEntrePhoneViewController::doBack(QObject *sender)
+{
+    ZVBaseViewController::doBack(sender);
+    dismissViewController(true);
+}
+
+void ZVRegistEntrePhoneViewController::loadData()
+{
+    const QString phone = ui.phoneTextField->text();
+    if (ZVAccountSupport::characterCount(phone) <= 7) {
+        ZVAccountSupport::showTip(view(), QStringLiteral("请输入正确的手机号"));
+        return;
+    }
+    setRequest(ZVAccountSupport::requestForEndpoint(ZVEndpoints::user_check));
+    this->request()->setDelegate(this);
+    this->request()->addRequestParam(phone, QStringLiteral("username"));
+    this->request()->startAsynchronous();
+}
+
+void ZVRegistEntrePhoneViewController::requestDidFinished(ZVHTTPRequest *request)
+{
+    ZVBaseViewController::requestDidFinished(request);
+    if (request != this->request())
+        return;
+    // Status 0: the number is free.
+    const QString phone = request->requestParam(QStringLiteral("username")).toString();
+    if (Platform::NavigationController *nav = navigationController())
+        nav->pushViewController(new ZVRegistEntreCodeViewController(phone), true);
+}

@@ -1,0 +1,41 @@
+#pragma once
+
+#include "ZVBaseNavigationController.h"
+#include "ZVBaseViewController.h"
+#include "ui_ZVViewController.h"
+
+// The root screen: shows either the welcome pages (nobody logged in) or the home tabs, each in
+// its own navigation stack, presents the login and registration flows, and shows the
+// messages of the poll and of pushes.
+class ZVViewController : public ZVBaseViewController
+{
+    Q_OBJECT
+    ZV_SCREEN(ZVViewController)
+public:
+    using ZVBaseViewController::ZVBaseViewController;
+
+    void viewDidAppear(bool animated) override;
+
+    ZVBaseNavigationController *welcomeNav() const { return m_welcomeNav; }
+    ZVBaseNavigationController *homeNav() const { return m_homeNav; }
+
+    // Welcome pages or home tabs, by whether a user is stored.
+    void chooseLoadController();
+    void loadWelcome();
+    void loadHome();
+    void doLogin();
+    void doRegist();
+    void authenticationDidFinished(QObject *sender);
+
+    // A message of the poll.
+    void heartBeatDidRecivedMsg(const QString &msg);
+    // The "Zelvo" alert, with a vibration unless the user switched it off.
+    void showMsg(const QString &msg);
+
+private:
+    // Shows `nav` as the only child view, replacing what was shown.
+    void install(ZVBaseNavigationController *nav);
+
+    QPointer<ZVBaseNavigationController> m_welcomeNav;
+    QPointer<ZVBaseNavigationController> m_homeNav;
+};

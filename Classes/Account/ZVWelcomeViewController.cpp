@@ -1,0 +1,78 @@
+#include "ZVWelcomeViewController.h"
+
+#include "PageControl.h"
+#include "ScrollView.h"
+#include "ZVAppDelegate.h"
+
+#include <cmath>
+
+ZVWelcomeViewController::~ZVWelcomeViewController()
+{
+    m_switchTimer.stop();
+}
+
+void ZVWelcomeViewController::viewDidLoad()
+{
+    ZVBaseViewController::viewDidLoad();
+    QWidget *root = view();
+    contentView()->setGeometry(root->rect());
+    Platform::ScrollView *pager = ui.showScrollView;
+    pager->setGeometry(contentView()->rect());
+    const double w = pager->width();
+    const double h = pager->height();
+    pager->setShowsVerticalScrollIndicator(false);
+    pager->setContentSize(QSizeF(kPageCount * w, h));
+    for (QWidget *page : pager->findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
+        const QVariant tag = page->property("tag");
+        if (tag.isValid())
+            pager->addSubview(page, QRectF(tag.toInt() * w, 0, w, h));
+    }
+    pager->setDelegate(this);
+    ui.showPageControl->setNumberOfPages(kPageCount);
+    ui.showPageControl->setCurrentPage(0);
+    m_switchTimer.start(kSwitchInterval, true, [this] { doSwitchWelcome(); });
+}
+
+void ZVWelcomeViewController::doLogin()
+{
+    if (ZVAppDelegate *app = ZVAppDelegate::shared())
+        app->doLogin();
+}
+
+void ZVWelcomeViewController::doRegist()
+{
+    if (ZVAppDelegate *app = ZVAppDelegate::shared())
+        app->doRegist();
+}
+
+void ZVWelcomeViewController::doSwitchWelcome()
+{
+    Platform::ScrollView *pager = ui.showScrollView;
+    const double x = pager->contentOffset().x();
+    const double w = pager->width();
+    double to = 0;
+    if (x < w)
+        to = w;
+    else if (x < 2 * w)
+        to = 2 * w;
+    pager->setContentOffset(QPointF(to, 0), true);
+}
+
+void ZVWelcomeViewController::scrollViewDidScroll(Platform::ScrollView *scrollView)
+{
+    const double w = scrollView->width();
+    if (w <= 0)
+        return;
+    const int page = int(std::floor((scrollView->contentOffset().x() + w / 2) / w));
+    ui.showPageControl->setCurrentPage(std::clamp(page, 0, kPageCount - 1));
+}
+
+void ZVWelcomeViewController::scrollViewDidEndDragging(Platform::ScrollView *scrollView, bool)
+{
+    // Pages snap: a drag ends on the page that is mostly shown.
+    const double w = scrollView->width();
+    if (w <= 0)
+        return;
+    const int page = std::clamp(int(std::floor((scrollView->contentOffset().x() + w / 2) / w)), 0, kPageCount - 1);
+    scrollView->setContentOffset(QPointF(page * w, 0), true);
+}

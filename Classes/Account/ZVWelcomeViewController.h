@@ -1,0 +1,36 @@
+#pragma once
+
+#include "Clock.h"
+#include "ScrollViewDelegate.h"
+#include "ZVBaseViewController.h"
+#include "ui_ZVWelcomeViewController.h"
+
+// The welcome pages shown while nobody is logged in: three pages that turn every 3 seconds,
+// and the login and registration buttons.
+class ZVWelcomeViewController : public ZVBaseViewController, public Platform::ScrollViewDelegate
+{
+    Q_OBJECT
+    ZV_SCREEN(ZVWelcomeViewController)
+public:
+    static constexpr int kPageCount = 3;
+    static constexpr double kSwitchInterval = 3.0;
+
+    using ZVBaseViewController::ZVBaseViewController;
+    ~ZVWelcomeViewController() override;
+
+    Platform::ScrollView *showScrollView() const { return ui.showScrollView; }
+    Platform::PageControl *showPageControl() const { return ui.showPageControl; }
+    const Platform::Timer &switchTimer() const { return m_switchTimer; }
+
+    void viewDidLoad() override;
+    void scrollViewDidScroll(Platform::ScrollView *scrollView) override;
+    void scrollViewDidEndDragging(Platform::ScrollView *scrollView, bool willDecelerate) override;
+
+public Q_SLOTS:
+    void doLogin();
+    void doRegist();
+    void doSwitchWelcome();
+
+private:
+    Platform::Timer m_switchTimer;
+};

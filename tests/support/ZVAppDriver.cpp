@@ -1,0 +1,171 @@
+#include "ZVAppDriver.h"
+
+#include "Application.h"
+#include "SystemAlert.h"
+#include "TestEnvironment.h"
+#include "ViewController.h"
+#include "WindowShell.h"
+#include "ZVAppDelegate.h"
+#include "ZVWarningView.h"
+
+#include <QAbstractButton>
+#include <QCoreApplication>
+#include <QLineEdit>
+#include <QTest>
+
+namespace ZVTest {
+
+ZVAppDriver::ZVAppDriver(const QString &apiBase, const QString &webBase, const QString &journey)
+    : m_apiBase(apiBase)
+    , m_webBase(webBase)
+    , m_snapshotter(journey)
+{
+}
+
+ZVAppDriver::~ZVAppDriver()
+{
+    Platform::Application *application = Platform::Application::shared();
+    application->setRootViewController(nullptr);
+    if (application->delegate() == m_delegate.get())
+        application->setDelegate(nullptr);
+    m_delegate.reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+void ZVAppDriver::launch()
+{
+    Platform::Application *application = Platform::Application::shared();
+    m_delegate = std::make_unique<ZVAppDelegate>();
+    application->setDelegate(m_delegate.get());
+    QVariantMap options;
+    options.insert(QStringLiteral("arguments"),
+                   QStringList { QStringLiteral("zelvo"), QStringLiteral("--api-base"), m_apiBase,
+                                 QStringLiteral("--web-base"), m_webBase });
+    m_delegate->applicationDidFinishLaunching(application, options);
+    QCoreApplication::processEvents();
+}
+
+QWidget *ZVAppDriver::window() const
+{
+    return Platform::Application::shared()->keyWindow();
+}
+
+QList<Platform::ViewController *> ZVAppDriver::allScreens() const
+{
+    Platform::ViewController *root = Platform::Application::shared()->rootViewController();
+    if (!root)
+        return {};
+    QList<Platform::ViewController *> all { root };
+    all.append(root->findChildren<Platform::ViewController *>());
+    return all;
+}
+
+bool ZVAppDriver::isOnScreen(Platform::ViewController *vc)
+{
+    return vc && vc->isViewLoaded() && vc->view()->isVisible();
+}
+
+void ZVAppDriver::click(QAbstractButton *button)
+{
+    if (!button)
+        return;
+    QTest::mouseClick(button, Qt::LeftButton, Qt::NoModifier, button->rect().center());
+    QCoreApplication::processEvents();
+}
+
+void ZVAppDriver::type(QLineEdit *field, const QString &text)
+{
+    if (!field)
+        return;
+    field->setFocus();
+    field->clear();
+    QTest::keyClicks(field, text);
+    QCoreApplication::processEvents();
+}
+
+void ZVAppDriver::pressReturn(QLineEdit *field)
+{
+    if (!field)
+        return;
+    QTest::keyClick(field, Qt::Key_Return);
+    QCoreApplication::processEvents();
+}
+
+ZVWarningView *ZVAppDriver::panel() const
+{
+    QWidget *w = window();
+    if (!w)
+        return nullptr;
+    ZVWarningView *top = nullptr;
+    for (ZVWarningView *v : w->findChildren<ZVWarningView *>())
+        if (v->isVisible() && v->parentWidget())
+            top = v;
+    return top;
+}
+
+QString ZVAppDriver::panelText() const
+{
+    ZVWarningView *p = panel();
+    return p ? p->msg() : QString();
+}
+
+bool ZVAppDriver::tapPanelButton(const QString &title)
+{
+    ZVWarningView *p = panel();
+    if (!p || !p->mainView())
+        return false;
+    for (QAbstractButton *b : p->mainView()->findChildren<QAbstractButton *>()) {
+        if (b->isVisible() && b->text() == title) {
+            click(b);
+            settle(ZVWarningView::kAnimationDuration + 0.05);
+            return true;
+        }
+    }
+    return false;
+}
+
+Platform::SystemAlert *ZVAppDriver::alert() const
+{
+    return Platform::SystemAlert::topAlert();
+}
+
+bool ZVAppDriver::dismissAlert()
+{
+    Platform::SystemAlert *a = alert();
+    if (!a)
+        return false;
+    click(a->buttonAtIndex(0));
+    settle(0.3);
+    return true;
+}
+
+void ZVAppDriver::settle(double seconds)
+{
+    ZVTest::advance(seconds);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+bool ZVAppDriver::waitFor(const std::function<bool()> &done, int timeoutMs)
+{
+    return ZVTest::waitFor(done, timeoutMs);
+}
+
+bool ZVAppDriver::waitForIdle(int timeoutMs)
+{
+    const bool idle = ZVTest::waitFor(
+        [this] {
+            ZVWarningView *p = panel();
+            return !p || p->type() != ZVWarningView::Loading;
+        },
+        timeoutMs);
+    // Let the loading panel's fade and any new panel's slide finish.
+    settle(0.35);
+    return idle;
+}
+
+void ZVAppDriver::snapshot(const QString &name)
+{
+    m_snapshotter.shoot(window(), name);
+}
+
+} // namespace ZVTest
