@@ -81,7 +81,8 @@ void CredentialStore::markUnavailable(const QString &why)
     if (!m_available)
         return;
     m_available = false;
-    qInfo().noquote() << QStringLiteral("credential store unavailable (%1); secrets kept in memory for this run").arg(why);
+    qInfo().noquote()
+        << QStringLiteral("credential store unavailable (%1); secrets kept in memory for this run").arg(why);
 }
 
 std::optional<QString> CredentialStore::load(const QString &key)

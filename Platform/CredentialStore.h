@@ -12,8 +12,7 @@ namespace Platform {
 // the keychain and waits a short, real-time-bounded while; later reads come from memory.
 // Writes go through at once. When no credential store answers, secrets are kept in memory
 // for this run only and one line says so (never the secret).
-class CredentialStore
-{
+class CredentialStore {
 public:
     static constexpr const char *defaultServiceName = "zelvo";
 
@@ -27,7 +26,7 @@ public:
     QString serviceName() const { return m_service; }
 
     bool contains(const QString &key);
-    QString value(const QString &key);  // empty when absent
+    QString value(const QString &key); // empty when absent
     void setValue(const QString &key, const QString &secret);
     void remove(const QString &key);
 

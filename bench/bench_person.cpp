@@ -68,7 +68,7 @@ QByteArray makeReply()
         people.append(person);
     }
     const QJsonObject reply { { QStringLiteral("status"), 0 }, { QStringLiteral("info"), QString() },
-                              { QStringLiteral("data"), people } };
+        { QStringLiteral("data"), people } };
     return QJsonDocument(reply).toJson(QJsonDocument::Compact);
 }
 
@@ -109,8 +109,7 @@ BENCHMARK(BM_ParseReply)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_BuildPersons)->Unit(benchmark::kMicrosecond);
 
 // Prints the build/parse ratio after the usual table.
-class RatioReporter : public benchmark::ConsoleReporter
-{
+class RatioReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run> &runs) override
     {

@@ -21,7 +21,7 @@ bool isAscii(QUtf8StringView s)
 qint64 saturatedFromDouble(double d)
 {
     // Beyond the range the largest or smallest value; a fraction truncates toward zero.
-    constexpr double limit = 9223372036854775808.0;  // 2^63
+    constexpr double limit = 9223372036854775808.0; // 2^63
     if (std::isnan(d))
         return 0;
     if (d >= limit)
@@ -51,7 +51,7 @@ float clampToFloat(double d)
 }
 
 // A JSON number as a 64-bit integer, exactly when it was parsed as one.
-qint64 longlongFromNumber(const QJsonValue &v)
+qint64 longlongFromNumber(QJsonValueConstRef v)
 {
     if (v.isBool())
         return v.toBool() ? 1 : 0;
@@ -62,11 +62,23 @@ qint64 longlongFromNumber(const QJsonValue &v)
     return saturatedFromDouble(v.toDouble());
 }
 
-double doubleFromNumber(const QJsonValue &v)
+double doubleFromNumber(QJsonValueConstRef v)
 {
     if (v.isBool())
         return v.toBool() ? 1 : 0;
     return v.toDouble();
+}
+
+template <typename Value> QString numberText(const Value &v)
+{
+    if (v.isBool())
+        return v.toBool() ? QStringLiteral("1") : QStringLiteral("0");
+    const qint64 sentinel = std::numeric_limits<qint64>::min();
+    const qint64 n = v.toInteger(sentinel);
+    if (n != sentinel || v.toDouble() == -9223372036854775808.0)
+        return QString::number(n);
+    // Plain decimals, no exponent, as few digits as give back the same double.
+    return QString::number(v.toDouble(), 'f', QLocale::FloatingPointShortest);
 }
 
 } // namespace
@@ -88,107 +100,134 @@ QDateTime ZVDictionary::epoch()
     return QDateTime::fromSecsSinceEpoch(0, Qt::UTC);
 }
 
-QJsonValue ZVDictionary::lookup(QAnyStringView key) const
+QJsonObject::const_iterator ZVDictionary::find(QAnyStringView key) const
 {
-    if (!m_isObject)
-        return QJsonValue(QJsonValue::Undefined);
-    return key.visit([this](auto k) -> QJsonValue {
+    return key.visit([this](auto k) {
         using View = decltype(k);
         if constexpr (std::is_same_v<View, QUtf8StringView>) {
             if (isAscii(k))
-                return m_object.value(QLatin1StringView(k.data(), k.size()));
-            return m_object.value(k.toString());
+                return m_object.constFind(QLatin1StringView(k.data(), k.size()));
+            return m_object.constFind(k.toString());
         } else {
-            return m_object.value(k);
+            return m_object.constFind(k);
         }
     });
 }
 
 QJsonValue ZVDictionary::getValidValueFromDic(QAnyStringView key, QJsonValue::Type expectType) const
 {
-    const QJsonValue v = lookup(key);
-    if (v.isUndefined() || v.isNull())
+    const auto it = find(key);
+    if (it == m_object.constEnd())
         return QJsonValue(QJsonValue::Undefined);
-    if (v.type() == expectType)
-        return v;
+    const QJsonValue::Type type = it.value().type();
+    if (type == QJsonValue::Null)
+        return QJsonValue(QJsonValue::Undefined);
+    if (type == expectType)
+        return it.value();
     // A boolean counts as a number.
-    if (expectType == QJsonValue::Double && v.isBool())
-        return QJsonValue(qint64(v.toBool() ? 1 : 0));
+    if (expectType == QJsonValue::Double && type == QJsonValue::Bool)
+        return QJsonValue(qint64(it.value().toBool() ? 1 : 0));
     return QJsonValue(QJsonValue::Undefined);
 }
 
-QString ZVDictionary::textFromNumber(const QJsonValue &v)
+QString ZVDictionary::textFromNumber(const QJsonValue &number)
 {
-    if (v.isBool())
-        return v.toBool() ? QStringLiteral("1") : QStringLiteral("0");
-    const qint64 sentinel = std::numeric_limits<qint64>::min();
-    const qint64 n = v.toInteger(sentinel);
-    if (n != sentinel)
-        return QString::number(n);
-    // Plain decimals, no exponent, as few digits as give back the same double.
-    return QString::number(v.toDouble(), 'f', QLocale::FloatingPointShortest);
+    return numberText(number);
 }
 
 QString ZVDictionary::getValidStringValueFromDic(QAnyStringView key, const QString &defaultValue) const
 {
-    const QJsonValue v = lookup(key);
-    if (v.isString()) {
+    const auto it = find(key);
+    if (it == m_object.constEnd())
+        return defaultValue;
+    const QJsonValueConstRef v = it.value();
+    switch (v.type()) {
+    case QJsonValue::String: {
         QString s = v.toString();
         if (s.isEmpty() || s == QLatin1StringView("null"))
             return defaultValue;
         return s;
     }
-    if (v.isDouble() || v.isBool())
-        return textFromNumber(v);
-    return defaultValue;
+    case QJsonValue::Double:
+    case QJsonValue::Bool:
+        return numberText(v);
+    default:
+        return defaultValue;
+    }
 }
 
 int ZVDictionary::getValidIntValueFromDic(QAnyStringView key, int defaultValue) const
 {
-    const QJsonValue v = lookup(key);
-    if (v.isString())
+    const auto it = find(key);
+    if (it == m_object.constEnd())
+        return defaultValue;
+    const QJsonValueConstRef v = it.value();
+    switch (v.type()) {
+    case QJsonValue::String:
         return ZVText::intValue(v.toString());
-    if (v.isDouble() || v.isBool())
+    case QJsonValue::Double:
+    case QJsonValue::Bool:
         return clampToInt(longlongFromNumber(v));
-    return defaultValue;
+    default:
+        return defaultValue;
+    }
 }
 
 qint64 ZVDictionary::getValidLonglongValueFromDic(QAnyStringView key, qint64 defaultValue) const
 {
-    const QJsonValue v = lookup(key);
-    if (v.isString())
+    const auto it = find(key);
+    if (it == m_object.constEnd())
+        return defaultValue;
+    const QJsonValueConstRef v = it.value();
+    switch (v.type()) {
+    case QJsonValue::String:
         return ZVText::integerValue(v.toString());
-    if (v.isDouble() || v.isBool())
+    case QJsonValue::Double:
+    case QJsonValue::Bool:
         return longlongFromNumber(v);
-    return defaultValue;
+    default:
+        return defaultValue;
+    }
 }
 
 float ZVDictionary::getValidFloatValueFromDic(QAnyStringView key, float defaultValue) const
 {
-    const QJsonValue v = lookup(key);
-    if (v.isString())
+    const auto it = find(key);
+    if (it == m_object.constEnd())
+        return defaultValue;
+    const QJsonValueConstRef v = it.value();
+    switch (v.type()) {
+    case QJsonValue::String:
         return ZVText::floatValue(v.toString());
-    if (v.isDouble() || v.isBool())
+    case QJsonValue::Double:
+    case QJsonValue::Bool:
         return clampToFloat(doubleFromNumber(v));
-    return defaultValue;
+    default:
+        return defaultValue;
+    }
 }
 
 bool ZVDictionary::getValidBoolValueFromDic(QAnyStringView key, bool defaultValue) const
 {
-    const QString text = getValidStringValueFromDic(key, defaultValue ? QStringLiteral("true") : QStringLiteral("false"));
+    const QString text
+        = getValidStringValueFromDic(key, defaultValue ? QStringLiteral("true") : QStringLiteral("false"));
     return text.compare(QLatin1StringView("true"), Qt::CaseInsensitive) == 0 || text == QLatin1StringView("1");
 }
 
 QJsonArray ZVDictionary::getValidArrayValueFromDic(QAnyStringView key) const
 {
-    const QJsonValue v = lookup(key);
-    return v.isArray() ? v.toArray() : QJsonArray();
+    const auto it = find(key);
+    if (it == m_object.constEnd() || !it.value().isArray())
+        return QJsonArray();
+    return it.value().toArray();
 }
 
 QJsonObject ZVDictionary::getValidDicValueFromDic(QAnyStringView key) const
 {
-    const QJsonValue v = lookup(key);
-    return v.isObject() ? v.toObject() : QJsonObject();
+    const auto it = find(key);
+    if (it == m_object.constEnd() || !it.value().isObject())
+        return QJsonObject();
+    return it.value().toObject();
 }
 
 QDateTime ZVDictionary::getValidDateValueFromDic(QAnyStringView key, const QDateTime &defaultValue) const

@@ -13,12 +13,11 @@
 //
 // Cheap to make and copy (the object is implicitly shared). Keys may be literals ("uid"),
 // QString, QLatin1StringView or QStringView; literal keys are ASCII.
-class ZVDictionary
-{
+class ZVDictionary {
 public:
     ZVDictionary() = default;
-    ZVDictionary(const QJsonValue &value);  // NOLINT: implicit by design
-    ZVDictionary(const QJsonObject &object);  // NOLINT: implicit by design
+    ZVDictionary(const QJsonValue &value); // NOLINT: implicit by design
+    ZVDictionary(const QJsonObject &object); // NOLINT: implicit by design
 
     // Whether this was built on a JSON object.
     bool isValid() const { return m_isObject; }
@@ -52,7 +51,8 @@ public:
     static QString textFromNumber(const QJsonValue &number);
 
 private:
-    QJsonValue lookup(QAnyStringView key) const;
+    // Reads through the object's own storage: no value is copied out unless asked for.
+    QJsonObject::const_iterator find(QAnyStringView key) const;
 
     QJsonObject m_object;
     bool m_isObject = false;

@@ -6,8 +6,7 @@
 
 // Small helpers that screens share: the theme colour and the texts for dates. Times are
 // read in the device time zone and "now" comes from the shared clock.
-class ZVDisplayHelper
-{
+class ZVDisplayHelper {
 public:
     ZVDisplayHelper() = delete;
 

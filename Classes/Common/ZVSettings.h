@@ -7,8 +7,7 @@
 // The client's settings keys and the one access point for them. The login token and the
 // social-service access tokens are secrets: they live only in the credential store, never in
 // the settings file. Every other key goes to the settings store.
-class ZVSettings
-{
+class ZVSettings {
 public:
     ZVSettings() = delete;
 
@@ -26,19 +25,19 @@ public:
     static inline const QString SinaWeibo = QStringLiteral("SinaWeibo");
     static inline const QString TencentOAuth = QStringLiteral("TencentOAuth");
 
-    static QString UserID(const QString &target);  // "UserID_<target>"
-    static QString AccessToken(const QString &target);  // "AccessToken_<target>" (secret)
-    static QString ExpirationDate(const QString &target);  // "ExpirationDate_<target>"
+    static QString UserID(const QString &target); // "UserID_<target>"
+    static QString AccessToken(const QString &target); // "AccessToken_<target>" (secret)
+    static QString ExpirationDate(const QString &target); // "ExpirationDate_<target>"
 
     // Whether a key lives in the credential store rather than the settings file.
     static bool isSecret(const QString &key);
 
     static bool contains(const QString &key);
-    static QVariant value(const QString &key);  // invalid when absent
-    static QString stringForKey(const QString &key);  // empty when absent
-    static QByteArray dataForKey(const QString &key);  // empty unless the stored value is bytes
+    static QVariant value(const QString &key); // invalid when absent
+    static QString stringForKey(const QString &key); // empty when absent
+    static QByteArray dataForKey(const QString &key); // empty unless the stored value is bytes
     static bool isData(const QString &key);
-    static qint64 integerForKey(const QString &key);  // 0 when absent
+    static qint64 integerForKey(const QString &key); // 0 when absent
     static void setValue(const QString &key, const QVariant &value);
     static void remove(const QString &key);
     static void flush();
@@ -46,7 +45,7 @@ public:
     // Logged in means ZVUID holds a non-empty text.
     static bool isLoggedIn();
     static QString uid();
-    static QString token();  // empty when absent
+    static QString token(); // empty when absent
     static QString username();
 
     // Device clock minus server clock, in seconds; 0 until a reply has told. (The key of the

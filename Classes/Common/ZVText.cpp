@@ -66,7 +66,7 @@ double ZVText::doubleValue(QStringView s)
     }
     const qsizetype mantissaStart = i;
     qsizetype intDigits = 0;
-    qsizetype leadingZeros = 0;  // zeros before the first significant digit
+    qsizetype leadingZeros = 0; // zeros before the first significant digit
     bool significant = false;
     for (; i < n && isDigit(s[i]); ++i) {
         ++intDigits;

@@ -6,8 +6,7 @@
 // The platform's readings of a text as a number or a truth value, as screens apply them to
 // record fields ("age", "sex", "price_option" ...). Each reads the longest prefix that fits
 // and never fails.
-class ZVText
-{
+class ZVText {
 public:
     ZVText() = delete;
 

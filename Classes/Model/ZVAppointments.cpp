@@ -24,7 +24,8 @@ std::shared_ptr<ZVAppointments> ZVAppointments::modelWithDictionary(const QJsonV
     record->close_by = dic.getValidStringValueFromDic("close_by");
     // The list of one's own invitations carries the receiver; the other list, the asker.
     const QJsonObject recv = dic.getValidDicValueFromDic("recv_user_info");
-    record->person = ZVPerson::modelWithDictionary(recv.isEmpty() ? dic.getValidDicValueFromDic("ask_user_info") : recv);
+    record->person
+        = ZVPerson::modelWithDictionary(recv.isEmpty() ? dic.getValidDicValueFromDic("ask_user_info") : recv);
     record->address = dic.getValidStringValueFromDic("address");
     record->back_coins = dic.getValidIntValueFromDic("back_coins");
     record->recv_user_coins = dic.getValidIntValueFromDic("recv_user_coins");

@@ -11,8 +11,7 @@
 // opened from it share one record, so a state one screen sets after the service accepted an
 // action is what the others redraw from. Fields are named after their JSON keys; the state
 // goes through setState() so that its label stays in step.
-class ZVAppointments
-{
+class ZVAppointments {
 public:
     // Always gives a record; anything but an object gives one with default fields.
     static std::shared_ptr<ZVAppointments> modelWithDictionary(const QJsonValue &dictionary);
@@ -20,7 +19,7 @@ public:
     // The label of a state ("0" to "6", exact text); the empty text for any other.
     static QString stateLabel(const QString &state);
 
-    QString appointmentsId;  // "id", sent as "eid"
+    QString appointmentsId; // "id", sent as "eid"
     QString uid_ask;
     QString uid_recv;
     QString city;
@@ -28,19 +27,19 @@ public:
     QString place;
     QString begintime;
     QString endtime;
-    QString begindate;  // yyyy-MM-dd
+    QString begindate; // yyyy-MM-dd
     QString enddate;
-    QString coins;  // decimal text
+    QString coins; // decimal text
     QString content;
     QString create_time;
     QString start_by;
     QString close_by;
-    ZVPerson person;  // the other party: "recv_user_info" when it has a key, else "ask_user_info"
+    ZVPerson person; // the other party: "recv_user_info" when it has a key, else "ask_user_info"
     QString address;
     int back_coins = 0;
-    int recv_user_coins = 0;  // 0: a full refund
+    int recv_user_coins = 0; // 0: a full refund
     int zelvo_coins = 0;
-    QString failedReason;  // "failed_reason"
+    QString failedReason; // "failed_reason"
     QString back_content;
 
     const QString &state() const { return m_state; }

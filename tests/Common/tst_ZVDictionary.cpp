@@ -27,8 +27,7 @@ constexpr int intMin = std::numeric_limits<int>::min();
 
 } // namespace
 
-class tst_ZVDictionary : public QObject
-{
+class tst_ZVDictionary : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void stringValue_data();
@@ -76,6 +75,7 @@ void tst_ZVDictionary::stringValue_data()
     QTest::newRow("exponent becomes plain decimals") << QByteArray("1.5e-7") << d << "0.00000015";
     QTest::newRow("2^53 + 1 exact") << QByteArray("9007199254740993") << d << "9007199254740993";
     QTest::newRow("int64 max exact") << QByteArray("9223372036854775807") << d << "9223372036854775807";
+    QTest::newRow("int64 min exact") << QByteArray("-9223372036854775808") << d << "-9223372036854775808";
     QTest::newRow("true") << QByteArray("true") << d << "1";
     QTest::newRow("false") << QByteArray("false") << d << "0";
     QTest::newRow("list") << QByteArray("[1]") << d << "D";
@@ -231,7 +231,7 @@ void tst_ZVDictionary::boolValue()
 void tst_ZVDictionary::dateValue_data()
 {
     QTest::addColumn<QByteArray>("json");
-    QTest::addColumn<qint64>("expectedSecs");  // -1: the default
+    QTest::addColumn<qint64>("expectedSecs"); // -1: the default
     QTest::newRow("999 drops the milliseconds") << QByteArray("999") << qint64(0);
     QTest::newRow("1000 is one second") << QByteArray("1000") << qint64(1);
     QTest::newRow("2999") << QByteArray("2999") << qint64(2);
@@ -269,7 +269,9 @@ void tst_ZVDictionary::containers()
     QCOMPARE(listDic.getValidStringValueFromDic("k", QStringLiteral("D")), QStringLiteral("D"));
 
     const ZVDictionary objectDic = dicWith("{\"a\":{\"b\":1}}");
-    QCOMPARE(objectDic.getValidDicValueFromDic("k").value(QStringLiteral("a")).toObject().value(QStringLiteral("b")).toInt(), 1);
+    QCOMPARE(
+        objectDic.getValidDicValueFromDic("k").value(QStringLiteral("a")).toObject().value(QStringLiteral("b")).toInt(),
+        1);
     QVERIFY(objectDic.getValidArrayValueFromDic("k").isEmpty());
     QCOMPARE(ZVDictionary(objectDic.getValidDicValueFromDic("k")).getValidDicValueFromDic("a").size(), 1);
 
@@ -286,8 +288,7 @@ void tst_ZVDictionary::typedLookup()
     QVERIFY(dicWith("null").getValidValueFromDic("k", QJsonValue::Null).isUndefined());
     QVERIFY(dicWith("").getValidValueFromDic("k", QJsonValue::String).isUndefined());
     QCOMPARE(dicWith("[2]").getValidValueFromDic("k", QJsonValue::Array).toArray().size(), 1);
-    QCOMPARE(dicWith("9007199254740993").getValidValueFromDic("k", QJsonValue::Double).toInteger(),
-             9007199254740993LL);
+    QCOMPARE(dicWith("9007199254740993").getValidValueFromDic("k", QJsonValue::Double).toInteger(), 9007199254740993LL);
     // A boolean counts as a number.
     QCOMPARE(dicWith("true").getValidValueFromDic("k", QJsonValue::Double).toInteger(), 1);
     QCOMPARE(dicWith("true").getValidValueFromDic("k", QJsonValue::Bool), QJsonValue(true));
@@ -322,7 +323,7 @@ void tst_ZVDictionary::notAnObject()
 void tst_ZVDictionary::keyForms()
 {
     const QJsonObject object { { QStringLiteral("uid"), 7 }, { QStringLiteral("名字"), QStringLiteral("张三") } };
-    const ZVDictionary dic = object;  // implicit from an object
+    const ZVDictionary dic = object; // implicit from an object
     QCOMPARE(dic.getValidStringValueFromDic("uid"), QStringLiteral("7"));
     QCOMPARE(dic.getValidStringValueFromDic(QStringLiteral("uid")), QStringLiteral("7"));
     QCOMPARE(dic.getValidStringValueFromDic(QLatin1StringView("uid")), QStringLiteral("7"));

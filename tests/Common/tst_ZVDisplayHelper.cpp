@@ -7,8 +7,7 @@
 #include <QTimeZone>
 
 // Dates are given in the device's zone; the clock stands at a fixed local instant.
-class tst_ZVDisplayHelper : public QObject
-{
+class tst_ZVDisplayHelper : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void initTestCase();
@@ -54,7 +53,7 @@ void tst_ZVDisplayHelper::themeColor()
 
 void tst_ZVDisplayHelper::relativeTime_data()
 {
-    QTest::addColumn<double>("secondsAgo");  // by the device clock
+    QTest::addColumn<double>("secondsAgo"); // by the device clock
     QTest::addColumn<int>("serverTimeAddition");
     QTest::addColumn<QString>("expected");
     QTest::newRow("just now") << 0.0 << 0 << QStringLiteral("刚刚");
@@ -94,12 +93,11 @@ void tst_ZVDisplayHelper::dateText_data()
     QTest::newRow("later today") << QDateTime(QDate(2026, 6, 10), QTime(21, 5, 7), shanghai) << "21:05:07";
     QTest::newRow("tomorrow is at or after today")
         << QDateTime(QDate(2026, 6, 11), QTime(8, 0), shanghai) << "08:00:00";
-    QTest::newRow("1 January, midnight")
-        << QDateTime(QDate(2026, 1, 1), QTime(0, 0), shanghai) << QStringLiteral("01月01日");
+    QTest::newRow("1 January, midnight") << QDateTime(QDate(2026, 1, 1), QTime(0, 0), shanghai)
+                                         << QStringLiteral("01月01日");
     QTest::newRow("last second of last year")
         << QDateTime(QDate(2025, 12, 31), QTime(23, 59, 59), shanghai) << QStringLiteral("2025年12月31日");
-    QTest::newRow("epoch") << QDateTime::fromSecsSinceEpoch(0, QTimeZone::utc())
-                           << QStringLiteral("1970年01月01日");
+    QTest::newRow("epoch") << QDateTime::fromSecsSinceEpoch(0, QTimeZone::utc()) << QStringLiteral("1970年01月01日");
     // A UTC date is shown in the device's zone: 17:00 UTC on 9 June is 01:00 on 10 June.
     QTest::newRow("utc date, shown locally")
         << QDateTime(QDate(2026, 6, 9), QTime(17, 0), QTimeZone::utc()) << "01:00:00";
@@ -115,7 +113,7 @@ void tst_ZVDisplayHelper::dateText()
 void tst_ZVDisplayHelper::followsTheDeviceZone()
 {
     // 14:30 in Shanghai is 06:30 UTC, and 23:30 the day before in Los Angeles.
-    const QDateTime date(QDate(2026, 6, 10), QTime(1, 0), shanghai);  // 17:00 UTC on 9 June
+    const QDateTime date(QDate(2026, 6, 10), QTime(1, 0), shanghai); // 17:00 UTC on 9 June
     QCOMPARE(ZVDisplayHelper::dateText(date), QStringLiteral("01:00:00"));
     Platform::Clock::instance().setTimeZone(QTimeZone(QByteArrayLiteral("America/Los_Angeles")));
     QCOMPARE(ZVDisplayHelper::dateText(date), QStringLiteral("10:00:00"));

@@ -10,8 +10,7 @@
 
 // Settings and secrets against the real stores: the INI file of the settings store and the
 // Secret Service of the test session.
-class tst_ZVSettings : public QObject
-{
+class tst_ZVSettings : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void initTestCase();
@@ -40,16 +39,15 @@ void tst_ZVSettings::initTestCase()
         return;
     Platform::CredentialStore::standard().contains(QStringLiteral("probe"));
     QVERIFY2(Platform::CredentialStore::standard().isAvailable(),
-             "no Secret Service: run the tests through scripts/with-test-session.sh");
+        "no Secret Service: run the tests through scripts/with-test-session.sh");
 }
 
 void tst_ZVSettings::clearAll()
 {
     const QStringList keys { ZVSettings::ZVUID, ZVSettings::ZVTOKEN, ZVSettings::ZVUSERNAME, ZVSettings::ZVNeedNotif,
-                             ZVSettings::ZVNeedSound, ZVSettings::ZVNeedShock, ZVSettings::pToken, ZVSettings::TTpToken,
-                             ZVSettings::serverTimeAddition, ZVSettings::UserID(ZVSettings::SinaWeibo),
-                             ZVSettings::AccessToken(ZVSettings::SinaWeibo),
-                             ZVSettings::ExpirationDate(ZVSettings::SinaWeibo) };
+        ZVSettings::ZVNeedSound, ZVSettings::ZVNeedShock, ZVSettings::pToken, ZVSettings::TTpToken,
+        ZVSettings::serverTimeAddition, ZVSettings::UserID(ZVSettings::SinaWeibo),
+        ZVSettings::AccessToken(ZVSettings::SinaWeibo), ZVSettings::ExpirationDate(ZVSettings::SinaWeibo) };
     for (const QString &key : keys)
         ZVSettings::remove(key);
     ZVSettings::flush();
@@ -101,7 +99,7 @@ void tst_ZVSettings::loginThenLogout()
     QCOMPARE(ZVSettings::uid(), QStringLiteral("1001"));
     QCOMPARE(ZVSettings::token(), QStringLiteral("tok-abc"));
     QCOMPARE(ZVSettings::username(), QStringLiteral("13800138000"));
-    QCOMPARE(ZVSettings::integerForKey(ZVSettings::ZVNeedShock), 1);  // login resets the flags
+    QCOMPARE(ZVSettings::integerForKey(ZVSettings::ZVNeedShock), 1); // login resets the flags
 
     // Read back from the keyring itself, not from this run's memory.
     Platform::CredentialStore fresh(Platform::CredentialStore::standard().serviceName());
@@ -146,7 +144,7 @@ void tst_ZVSettings::secretsStayOutOfTheSettingsFile()
     QCOMPARE(ZVSettings::value(key).toString(), secret);
 
     const QByteArray ini = settingsFileBytes();
-    QVERIFY(ini.contains("ZVUID"));  // the file is really the one written
+    QVERIFY(ini.contains("ZVUID")); // the file is really the one written
     QVERIFY(!ini.contains(key.toUtf8()));
     QVERIFY(!ini.contains("s3cret"));
     QVERIFY(!Platform::SettingsStore::standard().contains(key));
@@ -162,7 +160,7 @@ void tst_ZVSettings::emptyTokenReadsAsAbsent()
     ZVSettings::setValue(ZVSettings::ZVTOKEN, QString());
     QVERIFY(ZVSettings::contains(ZVSettings::ZVTOKEN));
     QCOMPARE(ZVSettings::token(), QString());
-    ZVSettings::setValue(ZVSettings::ZVTOKEN, QVariant());  // setting nothing removes
+    ZVSettings::setValue(ZVSettings::ZVTOKEN, QVariant()); // setting nothing removes
     QVERIFY(!ZVSettings::contains(ZVSettings::ZVTOKEN));
     // Logged in needs a non-empty uid.
     ZVSettings::setValue(ZVSettings::ZVUID, QString());
@@ -194,8 +192,8 @@ void tst_ZVSettings::valueKinds()
     const QDateTime expires(QDate(2027, 3, 1), QTime(12, 0), QTimeZone::utc());
     ZVSettings::setValue(ZVSettings::ExpirationDate(ZVSettings::SinaWeibo), expires);
     ZVSettings::flush();
-    QCOMPARE(Platform::SettingsStore::standard().dateForKey(ZVSettings::ExpirationDate(ZVSettings::SinaWeibo)),
-             expires);
+    QCOMPARE(
+        Platform::SettingsStore::standard().dateForKey(ZVSettings::ExpirationDate(ZVSettings::SinaWeibo)), expires);
 }
 
 void tst_ZVSettings::serverTimeAddition()
@@ -231,7 +229,8 @@ void tst_ZVSettings::memoryFallbackChild()
     QVERIFY(!Platform::CredentialStore::standard().isAvailable());
     QCOMPARE(ZVSettings::token(), QStringLiteral("child-secret"));
     ZVSettings::setValue(ZVSettings::AccessToken(ZVSettings::SinaWeibo), QStringLiteral("child-secret-2"));
-    QCOMPARE(ZVSettings::stringForKey(ZVSettings::AccessToken(ZVSettings::SinaWeibo)), QStringLiteral("child-secret-2"));
+    QCOMPARE(
+        ZVSettings::stringForKey(ZVSettings::AccessToken(ZVSettings::SinaWeibo)), QStringLiteral("child-secret-2"));
     QVERIFY(!settingsFileBytes().contains("child-secret"));
     ZVSettings::logout();
     QCOMPARE(ZVSettings::token(), QString());

@@ -17,8 +17,7 @@ QJsonValue parse(const QByteArray &json)
 
 } // namespace
 
-class tst_ZVAppointments : public QObject
-{
+class tst_ZVAppointments : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void fullObject();
@@ -83,12 +82,17 @@ void tst_ZVAppointments::stateLabels_data()
     QTest::newRow("4") << QByteArray("\"4\"") << "4" << QStringLiteral("约会失败");
     QTest::newRow("5") << QByteArray("5") << "5" << QStringLiteral("约会完成");
     QTest::newRow("6") << QByteArray("\"6\"") << "6" << QStringLiteral("客服介入处理");
-    QTest::newRow("7") << QByteArray("\"7\"") << "7" << "";
-    QTest::newRow("blank before 1") << QByteArray("\" 1\"") << " 1" << "";
-    QTest::newRow("01") << QByteArray("\"01\"") << "01" << "";
+    QTest::newRow("7") << QByteArray("\"7\"") << "7"
+                       << "";
+    QTest::newRow("blank before 1") << QByteArray("\" 1\"") << " 1"
+                                    << "";
+    QTest::newRow("01") << QByteArray("\"01\"") << "01"
+                        << "";
     QTest::newRow("3.0 reads as 3") << QByteArray("3.0") << "3" << QStringLiteral("退款处理中");
-    QTest::newRow("null") << QByteArray("null") << "" << "";
-    QTest::newRow("missing") << QByteArray() << "" << "";
+    QTest::newRow("null") << QByteArray("null") << ""
+                          << "";
+    QTest::newRow("missing") << QByteArray() << ""
+                             << "";
 }
 
 void tst_ZVAppointments::stateLabels()
@@ -121,11 +125,16 @@ void tst_ZVAppointments::otherParty_data()
     QTest::addColumn<QByteArray>("json");
     QTest::addColumn<QString>("personId");
     const QByteArray ask = R"("ask_user_info": {"uid": "11", "nickname": "asker"})";
-    QTest::newRow("both: the receiver") << "{" + ask + R"(, "recv_user_info": {"uid": "12"}})" << "12";
-    QTest::newRow("receiver empty: the asker") << "{" + ask + R"(, "recv_user_info": {}})" << "11";
-    QTest::newRow("receiver null: the asker") << "{" + ask + R"(, "recv_user_info": null})" << "11";
-    QTest::newRow("receiver a list: the asker") << "{" + ask + R"(, "recv_user_info": [{"uid": "12"}]})" << "11";
-    QTest::newRow("only the asker") << "{" + ask + "}" << "11";
+    QTest::newRow("both: the receiver") << "{" + ask + R"(, "recv_user_info": {"uid": "12"}})"
+                                        << "12";
+    QTest::newRow("receiver empty: the asker") << "{" + ask + R"(, "recv_user_info": {}})"
+                                               << "11";
+    QTest::newRow("receiver null: the asker") << "{" + ask + R"(, "recv_user_info": null})"
+                                              << "11";
+    QTest::newRow("receiver a list: the asker") << "{" + ask + R"(, "recv_user_info": [{"uid": "12"}]})"
+                                                << "11";
+    QTest::newRow("only the asker") << "{" + ask + "}"
+                                    << "11";
     QTest::newRow("only the receiver") << QByteArray(R"({"recv_user_info": {"id": "12"}})") << "12";
     QTest::newRow("neither") << QByteArray(R"({"id": "1"})") << "";
     QTest::newRow("asker not an object") << QByteArray(R"({"ask_user_info": "11"})") << "";
@@ -156,8 +165,7 @@ void tst_ZVAppointments::coins()
     QFETCH(QByteArray, value);
     QFETCH(int, expected);
     const std::pair<const char *, int ZVAppointments::*> fields[] = { { "back_coins", &ZVAppointments::back_coins },
-                                                                       { "recv_user_coins", &ZVAppointments::recv_user_coins },
-                                                                       { "zelvo_coins", &ZVAppointments::zelvo_coins } };
+        { "recv_user_coins", &ZVAppointments::recv_user_coins }, { "zelvo_coins", &ZVAppointments::zelvo_coins } };
     for (const auto &[key, field] : fields) {
         const QByteArray json = value.isEmpty() ? QByteArray("{}") : "{\"" + QByteArray(key) + "\": " + value + "}";
         QCOMPARE(ZVAppointments::modelWithDictionary(parse(json)).get()->*field, expected);

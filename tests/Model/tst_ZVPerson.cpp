@@ -25,14 +25,13 @@ QDateTime utc(qint64 secs)
 void verifyEmptyProfile(const ZVProfile &p)
 {
     for (const QString *field : { &p.profileId, &p.uid, &p.city_option, &p.sex_option, &p.item_option, &p.place_option,
-                                  &p.start_time, &p.end_time, &p.price_option, &p.comment })
+             &p.start_time, &p.end_time, &p.price_option, &p.comment })
         QVERIFY(field->isEmpty());
 }
 
 } // namespace
 
-class tst_ZVPerson : public QObject
-{
+class tst_ZVPerson : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void fullObject();
@@ -135,7 +134,7 @@ void tst_ZVPerson::dates()
     QFETCH(qint64, secs);
     const ZVPerson p = ZVPerson::modelWithDictionary(parse("{\"create_time\": " + value + "}"));
     QCOMPARE(p.create_time, utc(secs));
-    QCOMPARE(p.lastlogin_time, utc(0));  // missing
+    QCOMPARE(p.lastlogin_time, utc(0)); // missing
 }
 
 void tst_ZVPerson::profileAbsent_data()
