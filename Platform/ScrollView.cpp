@@ -496,8 +496,7 @@ void ScrollView::mouseMoveEvent(QMouseEvent *event)
             m_gesture = Gesture::Dragging;
             touchCancelled();
             beginDragging();
-            // Follow the hand from here on, so the content does not jump by the slop. Content
-            // caught while overscrolled is taken back to where the rubber band put it.
+            // Content caught while overscrolled is taken back to where the rubber band put it.
             const QPointF min = minimumContentOffset();
             const QPointF max = maximumContentOffset();
             auto unband = [this](double value, double lo, double hi, double dimension) {
@@ -514,7 +513,10 @@ void ScrollView::mouseMoveEvent(QMouseEvent *event)
             };
             m_dragOriginOffset = QPointF(unband(m_offset.x(), min.x(), max.x(), width()),
                                          unband(m_offset.y(), min.y(), max.y(), height()));
-            m_dragOriginGlobal = global;
+            // Only the slop is lost: the content moves by the rest of the way at once.
+            const QPointF slop = vertical ? QPointF(0, delta.y() > 0 ? kDragSlop : -kDragSlop)
+                                          : QPointF(delta.x() > 0 ? kDragSlop : -kDragSlop, 0);
+            m_dragOriginGlobal = m_pressGlobal + slop;
         } else {
             m_gesture = Gesture::Swipe;
             touchCancelled();
