@@ -232,15 +232,15 @@ ServiceReply AccountApi::userUpdate(const ServiceRequest &request)
         QString tooLong;
     };
     const QHash<QString, Rule> rules = {
-        {QStringLiteral("nickname"), {40, 0, 0, false, QStringLiteral("昵称不能超过40个字")}},
-        {QStringLiteral("age"), {0, 0, 150, true, QStringLiteral("请选择正确的年龄")}},
-        {QStringLiteral("height"), {0, 0, 300, true, QStringLiteral("请选择正确的身高")}},
-        {QStringLiteral("weight"), {0, 0, 500, true, QStringLiteral("请选择正确的体重")}},
-        {QStringLiteral("signature"), {200, 0, 0, false, QStringLiteral("签名不能超过200个字")}},
-        {QStringLiteral("vocation"), {200, 0, 0, false, QStringLiteral("职业不能超过200个字")}},
-        {QStringLiteral("like"), {200, 0, 0, false, QStringLiteral("兴趣爱好不能超过200个字")}},
-        {QStringLiteral("mask_code"), {200, 0, 0, false, QStringLiteral("自我描述不能超过200个字")}},
-        {QStringLiteral("city"), {40, 0, 0, false, QStringLiteral("城市名称不正确")}},
+        { QStringLiteral("nickname"), { 40, 0, 0, false, QStringLiteral("昵称不能超过40个字") } },
+        { QStringLiteral("age"), { 0, 0, 150, true, QStringLiteral("请选择正确的年龄") } },
+        { QStringLiteral("height"), { 0, 0, 300, true, QStringLiteral("请选择正确的身高") } },
+        { QStringLiteral("weight"), { 0, 0, 500, true, QStringLiteral("请选择正确的体重") } },
+        { QStringLiteral("signature"), { 200, 0, 0, false, QStringLiteral("签名不能超过200个字") } },
+        { QStringLiteral("vocation"), { 200, 0, 0, false, QStringLiteral("职业不能超过200个字") } },
+        { QStringLiteral("like"), { 200, 0, 0, false, QStringLiteral("兴趣爱好不能超过200个字") } },
+        { QStringLiteral("mask_code"), { 200, 0, 0, false, QStringLiteral("自我描述不能超过200个字") } },
+        { QStringLiteral("city"), { 40, 0, 0, false, QStringLiteral("城市名称不正确") } },
     };
 
     QList<QPair<QString, QVariant>> values;
@@ -255,7 +255,7 @@ ServiceReply AccountApi::userUpdate(const ServiceRequest &request)
                 if (name.isEmpty() || m_ctx.images.ownerOf(name) != uid)
                     return Envelope::fail(Envelope::BadInput, QStringLiteral("头像图片无效，请重新上传"));
             }
-            values.append({column, name});
+            values.append({ column, name });
             continue;
         }
         const Rule rule = rules.value(param);
@@ -263,11 +263,11 @@ ServiceReply AccountApi::userUpdate(const ServiceRequest &request)
             const auto number = boundedNumber(text.trimmed(), rule.low, rule.high);
             if (!number)
                 return Envelope::fail(Envelope::BadInput, rule.tooLong);
-            values.append({column, *number});
+            values.append({ column, *number });
         } else {
             if (text.size() > rule.maxLength)
                 return Envelope::fail(Envelope::BadInput, rule.tooLong);
-            values.append({column, text});
+            values.append({ column, text });
         }
     }
     if (!m_ctx.users.update(*uid, values))
@@ -288,6 +288,6 @@ ServiceReply AccountApi::uploadImage(const ServiceRequest &request)
     const QString name = m_ctx.images.store(request.fileData(), *uid, QStringLiteral("avatar"));
     if (name.isEmpty())
         return Envelope::fail(Envelope::ServerError, ImageStore::infoFor(ImageStore::Problem::StoreFailed));
-    return Envelope::ok(QJsonObject{{QStringLiteral("image"), ImageStore::urlFor(request.baseUrl(), name)}},
-                        QStringLiteral("上传成功"));
+    return Envelope::ok(QJsonObject { { QStringLiteral("image"), ImageStore::urlFor(request.baseUrl(), name) } },
+        QStringLiteral("上传成功"));
 }

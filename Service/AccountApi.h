@@ -7,8 +7,7 @@ class ServiceRequest;
 class ServiceRouter;
 
 // Sign-up, login, password reset and the account's own profile.
-class AccountApi
-{
+class AccountApi {
 public:
     static constexpr int MinPasswordLength = 6;
     static constexpr int MaxPasswordLength = 64;

@@ -17,8 +17,8 @@ std::optional<qint64> Authorizer::caller(const ServiceRequest &request)
     return m_sessions.userForToken(token);
 }
 
-std::optional<qint64> Authorizer::requireCaller(const ServiceRequest &request, ServiceReply *refusal,
-                                                const QString &namedParam)
+std::optional<qint64> Authorizer::requireCaller(
+    const ServiceRequest &request, ServiceReply *refusal, const QString &namedParam)
 {
     const auto uid = caller(request);
     if (!uid) {

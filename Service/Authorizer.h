@@ -11,8 +11,7 @@ class SessionStore;
 
 // Who is asking: the user of the request's `usertoken`. Requests that act as a user or
 // read their private data must come from that very user.
-class Authorizer
-{
+class Authorizer {
 public:
     explicit Authorizer(SessionStore &sessions);
 
@@ -20,8 +19,8 @@ public:
 
     // The caller, provided they are logged in and the parameter `namedParam` (when the
     // request carries it) names them. Otherwise none, with the refusal in `refusal`.
-    std::optional<qint64> requireCaller(const ServiceRequest &request, ServiceReply *refusal,
-                                        const QString &namedParam = QStringLiteral("uid"));
+    std::optional<qint64> requireCaller(
+        const ServiceRequest &request, ServiceReply *refusal, const QString &namedParam = QStringLiteral("uid"));
 
     // A user id parameter: a positive decimal number, else none.
     static std::optional<qint64> parseId(const QString &text);

@@ -28,7 +28,7 @@ ServiceReply DevApi::sms(const ServiceRequest &request)
     const QString code = m_ctx.sms.lastPlainCode(request.param(QStringLiteral("username")));
     if (code.isEmpty())
         return Envelope::fail(Envelope::NotFound, QStringLiteral("该手机号没有待用的验证码"));
-    return Envelope::ok(QJsonObject{{QStringLiteral("sms_code"), code}});
+    return Envelope::ok(QJsonObject { { QStringLiteral("sms_code"), code } });
 }
 
 ServiceReply DevApi::message(const ServiceRequest &request)
@@ -53,5 +53,5 @@ ServiceReply DevApi::clock(const ServiceRequest &request)
     if (!ok)
         return Envelope::fail(Envelope::BadInput, QStringLiteral("参数不正确"));
     m_ctx.clock.shift(seconds);
-    return Envelope::ok(QJsonObject{{QStringLiteral("offset"), m_ctx.clock.offsetSeconds()}});
+    return Envelope::ok(QJsonObject { { QStringLiteral("offset"), m_ctx.clock.offsetSeconds() } });
 }

@@ -8,8 +8,7 @@ class ServiceRouter;
 
 // Conveniences for development and tests, served only with --dev: read the last SMS code
 // of a number, queue a notice for a user, move the service clock forward.
-class DevApi
-{
+class DevApi {
 public:
     explicit DevApi(ServiceContext &ctx);
     void registerRoutes(ServiceRouter &router);

@@ -9,8 +9,7 @@
 
 // The JSON envelope every API reply carries: {status, info, data}. Status 0 is success;
 // any other status is a refusal whose info is shown to the user as it stands.
-class Envelope
-{
+class Envelope {
 public:
     enum Status {
         Ok = 0,
@@ -25,7 +24,7 @@ public:
 
     // `extra` fields stand beside status at the top level (some endpoints put their answer there).
     static ServiceReply ok(const QJsonValue &data = QJsonObject(), const QString &info = QStringLiteral("成功"),
-                           const QJsonObject &extra = {});
+        const QJsonObject &extra = {});
     static ServiceReply fail(int status, const QString &info, int httpStatus = 200);
 
     static ServiceReply loginRequired();

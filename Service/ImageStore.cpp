@@ -78,7 +78,7 @@ QString ImageStore::writeFile(const QByteArray &bytes, qint64 uid, const QString
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
         return QString();
     if (m_db.insert(QStringLiteral("INSERT INTO images (name, uid, kind, bytes, create_time) VALUES (?, ?, ?, ?, ?)"),
-                    {name, uid, kind, qint64(bytes.size()), m_clock.nowMs()})
+            { name, uid, kind, qint64(bytes.size()), m_clock.nowMs() })
         < 0) {
         QFile::remove(pathFor(name));
         return QString();
@@ -108,20 +108,20 @@ void ImageStore::remove(const QString &name)
 {
     if (!isValidName(name))
         return;
-    m_db.exec(QStringLiteral("DELETE FROM images WHERE name = ?"), {name});
+    m_db.exec(QStringLiteral("DELETE FROM images WHERE name = ?"), { name });
     QFile::remove(pathFor(name));
 }
 
 bool ImageStore::exists(const QString &name)
 {
-    return isValidName(name) && m_db.scalar(QStringLiteral("SELECT 1 FROM images WHERE name = ?"), {name}).isValid();
+    return isValidName(name) && m_db.scalar(QStringLiteral("SELECT 1 FROM images WHERE name = ?"), { name }).isValid();
 }
 
 std::optional<qint64> ImageStore::ownerOf(const QString &name)
 {
     if (!isValidName(name))
         return std::nullopt;
-    const QVariant uid = m_db.scalar(QStringLiteral("SELECT uid FROM images WHERE name = ?"), {name});
+    const QVariant uid = m_db.scalar(QStringLiteral("SELECT uid FROM images WHERE name = ?"), { name });
     if (!uid.isValid() || uid.isNull())
         return std::nullopt;
     return uid.toLongLong();

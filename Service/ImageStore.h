@@ -11,8 +11,7 @@ class ServiceDatabase;
 
 // Uploaded pictures: checked to be real JPEGs under 10 MB, kept in the data folder under
 // names we make up, and served back at "<base>uploads/<name>".
-class ImageStore
-{
+class ImageStore {
 public:
     static constexpr qint64 MaxBytes = 10 * 1024 * 1024;
     static constexpr int ThumbnailEdge = 240;

@@ -7,8 +7,7 @@ class ServiceDatabase;
 
 // Slows down password guessing: after five wrong passwords for one number within fifteen
 // minutes, further logins for that number are refused until the window has passed.
-class LoginThrottle
-{
+class LoginThrottle {
 public:
     static constexpr int MaxFailures = 5;
     static constexpr qint64 WindowMs = 15 * 60 * 1000;

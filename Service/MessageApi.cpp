@@ -28,7 +28,7 @@ ServiceReply MessageApi::messagePush(const ServiceRequest &request)
     if (!uid)
         return refusal;
     const QString msg = m_ctx.notices.popNext(*uid).value_or(QString());
-    return Envelope::ok(QJsonObject(), QString(), {{QStringLiteral("user_msg"), msg}});
+    return Envelope::ok(QJsonObject(), QString(), { { QStringLiteral("user_msg"), msg } });
 }
 
 ServiceReply MessageApi::setPushMsg(const ServiceRequest &request)
@@ -44,7 +44,7 @@ ServiceReply MessageApi::setPushMsg(const ServiceRequest &request)
     if (!m_ctx.users.setPush(*uid, on))
         return Envelope::serverError();
     const int value = on ? 1 : 0;
-    return Envelope::ok(QJsonObject{{QStringLiteral("is_push"), value}},
-                        on ? QStringLiteral("已开启推送通知") : QStringLiteral("已关闭推送通知"),
-                        {{QStringLiteral("is_push"), value}});
+    return Envelope::ok(QJsonObject { { QStringLiteral("is_push"), value } },
+        on ? QStringLiteral("已开启推送通知") : QStringLiteral("已关闭推送通知"),
+        { { QStringLiteral("is_push"), value } });
 }

@@ -7,8 +7,7 @@ class ServiceRequest;
 class ServiceRouter;
 
 // The message poll and the user's push switch.
-class MessageApi
-{
+class MessageApi {
 public:
     explicit MessageApi(ServiceContext &ctx);
     void registerRoutes(ServiceRouter &router);

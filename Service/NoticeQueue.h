@@ -12,8 +12,7 @@ class UserStore;
 // Notices for users. Queuing one keeps it for the next poll of api/message_push (each
 // notice is handed out by the poll once) and, when the user's push is on, sends it at once
 // over the push channel.
-class NoticeQueue
-{
+class NoticeQueue {
 public:
     NoticeQueue(ServiceDatabase &db, const ServiceClock &clock, UserStore &users, PushChannel &push);
 

@@ -10,8 +10,8 @@ constexpr int KeyBytes = 32;
 
 QByteArray derive(const QString &password, const QByteArray &salt, int iterations)
 {
-    return QPasswordDigestor::deriveKeyPbkdf2(QCryptographicHash::Sha256, password.toUtf8(), salt, iterations,
-                                              KeyBytes);
+    return QPasswordDigestor::deriveKeyPbkdf2(
+        QCryptographicHash::Sha256, password.toUtf8(), salt, iterations, KeyBytes);
 }
 } // namespace
 
@@ -36,8 +36,8 @@ PasswordHasher::Hash PasswordHasher::hash(const QString &password) const
     return h;
 }
 
-bool PasswordHasher::verify(const QString &password, const QByteArray &salt, const QByteArray &key,
-                            int iterations) const
+bool PasswordHasher::verify(
+    const QString &password, const QByteArray &salt, const QByteArray &key, int iterations) const
 {
     if (salt.isEmpty() || key.isEmpty() || iterations <= 0)
         return false;

@@ -5,8 +5,7 @@
 
 // PBKDF2-HMAC-SHA256 with a per-user random salt. The iteration count is stored with each
 // hash so that raising the setting later keeps old hashes verifiable.
-class PasswordHasher
-{
+class PasswordHasher {
 public:
     static constexpr int DefaultIterations = 100000;
 

@@ -54,7 +54,7 @@ ServiceReply PhotoApi::photoLoad(const ServiceRequest &request)
 
     // "after" pages forward from start_id in upload order; "before" pages back from it.
     QString sql = QStringLiteral("SELECT id, big_name, small_name, create_time FROM photos WHERE uid = ?");
-    QVariantList binds{*uid};
+    QVariantList binds { *uid };
     if (startId) {
         sql += before ? QStringLiteral(" AND id < ?") : QStringLiteral(" AND id > ?");
         binds << *startId;
@@ -96,19 +96,18 @@ ServiceReply PhotoApi::photoUpload(const ServiceRequest &request)
     const qint64 id = small.isEmpty()
         ? -1
         : m_ctx.db.insert(
-              QStringLiteral("INSERT INTO photos (uid, big_name, small_name, create_time) VALUES (?, ?, ?, ?)"),
-              {*uid, big, small, m_ctx.clock.nowMs()});
+            QStringLiteral("INSERT INTO photos (uid, big_name, small_name, create_time) VALUES (?, ?, ?, ?)"),
+            { *uid, big, small, m_ctx.clock.nowMs() });
     if (id < 0) {
         m_ctx.images.remove(small);
         m_ctx.images.remove(big);
         return Envelope::fail(Envelope::ServerError, ImageStore::infoFor(ImageStore::Problem::StoreFailed));
     }
     const QString bigUrl = ImageStore::urlFor(request.baseUrl(), big);
-    const QJsonObject data{{QStringLiteral("id"), QString::number(id)},
-                           {QStringLiteral("image"), bigUrl},
-                           {QStringLiteral("big_image"), bigUrl},
-                           {QStringLiteral("small_image"), ImageStore::urlFor(request.baseUrl(), small)}};
-    return Envelope::ok(data, QStringLiteral("上传成功"), {{QStringLiteral("insert_id"), QString::number(id)}});
+    const QJsonObject data { { QStringLiteral("id"), QString::number(id) }, { QStringLiteral("image"), bigUrl },
+        { QStringLiteral("big_image"), bigUrl },
+        { QStringLiteral("small_image"), ImageStore::urlFor(request.baseUrl(), small) } };
+    return Envelope::ok(data, QStringLiteral("上传成功"), { { QStringLiteral("insert_id"), QString::number(id) } });
 }
 
 ServiceReply PhotoApi::photoDelete(const ServiceRequest &request)
@@ -120,7 +119,8 @@ ServiceReply PhotoApi::photoDelete(const ServiceRequest &request)
     const auto photoId = Authorizer::parseId(request.param(QStringLiteral("insert_id")));
     if (!photoId)
         return Envelope::fail(Envelope::BadInput, QStringLiteral("照片编号不正确"));
-    auto query = m_ctx.db.exec(QStringLiteral("SELECT uid, big_name, small_name FROM photos WHERE id = ?"), {*photoId});
+    auto query
+        = m_ctx.db.exec(QStringLiteral("SELECT uid, big_name, small_name FROM photos WHERE id = ?"), { *photoId });
     if (!query)
         return Envelope::serverError();
     if (!query->next())
@@ -131,7 +131,7 @@ ServiceReply PhotoApi::photoDelete(const ServiceRequest &request)
     query->finish();
     if (owner != *uid)
         return Envelope::fail(Envelope::Forbidden, QStringLiteral("不能删除别人的照片"));
-    if (!m_ctx.db.exec(QStringLiteral("DELETE FROM photos WHERE id = ? AND uid = ?"), {*photoId, *uid}))
+    if (!m_ctx.db.exec(QStringLiteral("DELETE FROM photos WHERE id = ? AND uid = ?"), { *photoId, *uid }))
         return Envelope::serverError();
     m_ctx.images.remove(big);
     m_ctx.images.remove(small);

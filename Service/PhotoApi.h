@@ -7,8 +7,7 @@ class ServiceRequest;
 class ServiceRouter;
 
 // The photo album of each user: list, upload (with a thumbnail), delete by the owner only.
-class PhotoApi
-{
+class PhotoApi {
 public:
     static constexpr int DefaultLimit = 20;
     static constexpr int MaxLimit = 100;

@@ -48,7 +48,7 @@ void PushChannel::acceptPending(QAbstractHttpServer *server)
         socket->setMaxAllowedIncomingFrameSize(MaxMessageBytes);
         m_channels.insert(socket, QString());
         connect(socket, &QWebSocket::textMessageReceived, this,
-                [this, socket](const QString &text) { handleText(socket, text); });
+            [this, socket](const QString &text) { handleText(socket, text); });
         connect(socket, &QWebSocket::disconnected, this, [this, socket] { drop(socket); });
     }
 }
@@ -65,8 +65,8 @@ void PushChannel::handleText(QWebSocket *socket, const QString &text)
     const QString device = message.value(QStringLiteral("device")).toString().trimmed();
     if (message.value(QStringLiteral("type")).toString() != QLatin1String("register") || device.isEmpty()
         || device.size() > 200) {
-        const QJsonObject error{{QStringLiteral("type"), QStringLiteral("error")},
-                                {QStringLiteral("info"), QStringLiteral("无法识别的消息")}};
+        const QJsonObject error { { QStringLiteral("type"), QStringLiteral("error") },
+            { QStringLiteral("info"), QStringLiteral("无法识别的消息") } };
         socket->sendTextMessage(QString::fromUtf8(QJsonDocument(error).toJson(QJsonDocument::Compact)));
         return;
     }
@@ -76,18 +76,18 @@ void PushChannel::handleText(QWebSocket *socket, const QString &text)
         return;
     }
     m_channels.insert(socket, token);
-    const QJsonObject reply{{QStringLiteral("type"), QStringLiteral("token")}, {QStringLiteral("token"), token}};
+    const QJsonObject reply { { QStringLiteral("type"), QStringLiteral("token") }, { QStringLiteral("token"), token } };
     socket->sendTextMessage(QString::fromUtf8(QJsonDocument(reply).toJson(QJsonDocument::Compact)));
 }
 
 QString PushChannel::tokenForDevice(const QString &device)
 {
-    const QVariant known = m_db.scalar(QStringLiteral("SELECT token FROM push_tokens WHERE device = ?"), {device});
+    const QVariant known = m_db.scalar(QStringLiteral("SELECT token FROM push_tokens WHERE device = ?"), { device });
     if (known.isValid())
         return known.toString();
     const QString token = QString::fromLatin1(ServiceCrypto::randomBytes(32).toHex());
     if (m_db.insert(QStringLiteral("INSERT INTO push_tokens (token, device, create_time) VALUES (?, ?, ?)"),
-                    {token, device, m_clock.nowMs()})
+            { token, device, m_clock.nowMs() })
         < 0)
         return QString();
     return token;
@@ -109,19 +109,19 @@ bool PushChannel::bindToken(const QString &token, qint64 uid)
     const QString hex = normalizeToken(token);
     if (hex.isEmpty())
         return false;
-    auto query = m_db.exec(QStringLiteral("UPDATE push_tokens SET uid = ?, bind_time = ? WHERE token = ?"),
-                           {uid, m_clock.nowMs(), hex});
+    auto query = m_db.exec(
+        QStringLiteral("UPDATE push_tokens SET uid = ?, bind_time = ? WHERE token = ?"), { uid, m_clock.nowMs(), hex });
     return query && query->numRowsAffected() > 0;
 }
 
 void PushChannel::unbindUser(qint64 uid)
 {
-    m_db.exec(QStringLiteral("UPDATE push_tokens SET uid = NULL, bind_time = NULL WHERE uid = ?"), {uid});
+    m_db.exec(QStringLiteral("UPDATE push_tokens SET uid = NULL, bind_time = NULL WHERE uid = ?"), { uid });
 }
 
 int PushChannel::sendToUser(qint64 uid, const QJsonObject &payload)
 {
-    auto query = m_db.exec(QStringLiteral("SELECT token FROM push_tokens WHERE uid = ?"), {uid});
+    auto query = m_db.exec(QStringLiteral("SELECT token FROM push_tokens WHERE uid = ?"), { uid });
     if (!query)
         return 0;
     QSet<QString> tokens;
@@ -129,7 +129,8 @@ int PushChannel::sendToUser(qint64 uid, const QJsonObject &payload)
         tokens.insert(query->value(0).toString());
     if (tokens.isEmpty())
         return 0;
-    const QJsonObject message{{QStringLiteral("type"), QStringLiteral("push")}, {QStringLiteral("payload"), payload}};
+    const QJsonObject message { { QStringLiteral("type"), QStringLiteral("push") },
+        { QStringLiteral("payload"), payload } };
     const QString text = QString::fromUtf8(QJsonDocument(message).toJson(QJsonDocument::Compact));
     int sent = 0;
     for (auto it = m_channels.cbegin(); it != m_channels.cend(); ++it) {

@@ -13,8 +13,7 @@ class ServiceDatabase;
 // The push channel at ws://HOST:PORT/push. A device registers with its install id and gets a
 // 32-byte token (the same one every time); login and sign-up bind that token to a user, and
 // pushes for the user go to every open channel holding a token bound to them.
-class PushChannel : public QObject
-{
+class PushChannel : public QObject {
     Q_OBJECT
 public:
     static constexpr qint64 MaxMessageBytes = 64 * 1024;

@@ -4,8 +4,7 @@
 
 // The service's own notion of "now". In --dev mode tests may move it forward so that
 // code expiry and throttling windows can be checked without waiting.
-class ServiceClock
-{
+class ServiceClock {
 public:
     qint64 nowMs() const;
     QDateTime now() const;

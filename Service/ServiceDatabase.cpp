@@ -129,7 +129,7 @@ bool ServiceDatabase::open(const QString &filePath, QString *error)
             *error = db.lastError().text();
         return false;
     }
-    const char *pragmas[] = {"PRAGMA journal_mode=WAL", "PRAGMA foreign_keys=ON", "PRAGMA synchronous=NORMAL"};
+    const char *pragmas[] = { "PRAGMA journal_mode=WAL", "PRAGMA foreign_keys=ON", "PRAGMA synchronous=NORMAL" };
     for (const char *pragma : pragmas) {
         if (!exec(QString::fromLatin1(pragma))) {
             if (error)
@@ -186,7 +186,7 @@ bool ServiceDatabase::migrate(QString *error)
                 break;
             }
         }
-        ok = ok && exec(QStringLiteral("INSERT INTO schema_version (version) VALUES (?)"), {version + 1});
+        ok = ok && exec(QStringLiteral("INSERT INTO schema_version (version) VALUES (?)"), { version + 1 });
         if (!ok || !commit()) {
             rollback();
             if (error)
@@ -201,8 +201,7 @@ std::optional<QSqlQuery> ServiceDatabase::exec(const QString &sql, const QVarian
 {
     QSqlQuery query(QSqlDatabase::database(m_connection, false));
     if (!query.prepare(sql)) {
-        std::fprintf(stderr, "zelvo-service: cannot prepare statement: %s\n",
-                     qPrintable(query.lastError().text()));
+        std::fprintf(stderr, "zelvo-service: cannot prepare statement: %s\n", qPrintable(query.lastError().text()));
         return std::nullopt;
     }
     for (const QVariant &value : values)

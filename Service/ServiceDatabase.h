@@ -9,8 +9,7 @@
 
 // The service's SQLite file: WAL journal, foreign keys on, and the schema brought up to date
 // by numbered migrations at start. Every statement runs with bound values only.
-class ServiceDatabase
-{
+class ServiceDatabase {
 public:
     ServiceDatabase() = default;
     ~ServiceDatabase();

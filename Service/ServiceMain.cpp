@@ -34,7 +34,7 @@
 
 namespace {
 
-int signalPipe[2] = {-1, -1};
+int signalPipe[2] = { -1, -1 };
 
 void onSignal(int)
 {
@@ -76,12 +76,12 @@ int ServiceMain::run(int argc, char **argv)
     parser.setApplicationDescription(QStringLiteral("Stand-in back end of the Zelvo client."));
     parser.addHelpOption();
     const QCommandLineOption listenOption(QStringLiteral("listen"), QStringLiteral("Address to listen on."),
-                                          QStringLiteral("HOST:PORT"), QStringLiteral("127.0.0.1:8480"));
-    const QCommandLineOption dataOption(QStringLiteral("data-dir"), QStringLiteral("Folder for the database and uploads."),
-                                        QStringLiteral("DIR"));
-    const QCommandLineOption devOption(QStringLiteral("dev"),
-                                       QStringLiteral("Development mode: SMS codes in the log and the /dev endpoints."));
-    parser.addOptions({listenOption, dataOption, devOption});
+        QStringLiteral("HOST:PORT"), QStringLiteral("127.0.0.1:8480"));
+    const QCommandLineOption dataOption(
+        QStringLiteral("data-dir"), QStringLiteral("Folder for the database and uploads."), QStringLiteral("DIR"));
+    const QCommandLineOption devOption(
+        QStringLiteral("dev"), QStringLiteral("Development mode: SMS codes in the log and the /dev endpoints."));
+    parser.addOptions({ listenOption, dataOption, devOption });
     parser.process(app);
 
     QString host;
@@ -127,7 +127,7 @@ int ServiceMain::run(int argc, char **argv)
         return fail(error);
     PushChannel push(db, clock);
     NoticeQueue notices(db, clock, users, push);
-    ServiceContext ctx{db, clock, hasher, sessions, auth, sms, throttle, users, images, push, notices, dev};
+    ServiceContext ctx { db, clock, hasher, sessions, auth, sms, throttle, users, images, push, notices, dev };
 
     ServiceRouter router;
     AccountApi account(ctx);
@@ -164,7 +164,8 @@ int ServiceMain::run(int argc, char **argv)
         const quint16 bound = server.listen(address, port);
         if (bound == 0)
             return fail(QStringLiteral("cannot listen on %1:%2").arg(host).arg(port));
-        const QString hostText = address.protocol() == QAbstractSocket::IPv6Protocol ? QStringLiteral("[%1]").arg(host) : host;
+        const QString hostText
+            = address.protocol() == QAbstractSocket::IPv6Protocol ? QStringLiteral("[%1]").arg(host) : host;
         const QString authority = QStringLiteral("%1:%2").arg(hostText).arg(bound);
         server.setAuthority(authority);
         std::fprintf(stdout, "zelvo-service listening on http://%s/\n", qPrintable(authority));

@@ -10,8 +10,7 @@ class QHttpServerRequest;
 // One API request, parsed once: the path, the parameters of the query and the body merged
 // (the body wins on conflict), an uploaded file part, and the public base URL the request
 // came to (built from its Host header) so replies can carry absolute addresses.
-class ServiceRequest
-{
+class ServiceRequest {
 public:
     enum class Method { Get, Post, Other };
 

@@ -9,7 +9,7 @@ void ServiceRouter::add(const QString &path, Handler handler)
 
 void ServiceRouter::addPrefix(const QString &prefix, Handler handler)
 {
-    m_prefixes.append({prefix, std::move(handler)});
+    m_prefixes.append({ prefix, std::move(handler) });
 }
 
 ServiceReply ServiceRouter::dispatch(const ServiceRequest &request) const
@@ -18,8 +18,8 @@ ServiceReply ServiceRouter::dispatch(const ServiceRequest &request) const
         return Envelope::methodNotAllowed();
 
     // Secrets never travel in a URL: query strings end up in logs along the way.
-    static const QString secrets[] = {QStringLiteral("password"), QStringLiteral("newpass"),
-                                      QStringLiteral("sms_code")};
+    static const QString secrets[]
+        = { QStringLiteral("password"), QStringLiteral("newpass"), QStringLiteral("sms_code") };
     for (const QString &name : secrets) {
         if (request.inQuery(name))
             return Envelope::fail(Envelope::BadInput, QStringLiteral("密码和验证码不能放在网址中发送"));

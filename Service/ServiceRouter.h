@@ -11,8 +11,7 @@
 
 // Maps request paths to handlers. API paths match exactly, case included ("Api/user_login"
 // and "api/message_push" are different words); a prefix route serves a folder of pages.
-class ServiceRouter
-{
+class ServiceRouter {
 public:
     using Handler = std::function<ServiceReply(const ServiceRequest &)>;
 

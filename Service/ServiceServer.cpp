@@ -23,8 +23,8 @@ bool ServiceServer::handleRequest(const QHttpServerRequest &request, QTcpSocket 
         return true;
     const ServiceRequest parsed = ServiceRequest::fromHttp(request, m_authority);
     const ServiceReply reply = m_router.dispatch(parsed);
-    QHttpServerResponse response(reply.contentType, reply.body,
-                                 static_cast<QHttpServerResponder::StatusCode>(reply.httpStatus));
+    QHttpServerResponse response(
+        reply.contentType, reply.body, static_cast<QHttpServerResponder::StatusCode>(reply.httpStatus));
     response.setHeader("Date", Envelope::httpDate(m_clock.now()));
     response.setHeader("Cache-Control", "no-store");
     for (const auto &[name, value] : reply.headers)

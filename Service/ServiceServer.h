@@ -8,8 +8,7 @@ class ServiceRouter;
 
 // The HTTP front: turns each request into a ServiceRequest, lets the router answer it and
 // writes the reply with a Date header. WebSocket upgrades go to the push channel.
-class ServiceServer : public QAbstractHttpServer
-{
+class ServiceServer : public QAbstractHttpServer {
     Q_OBJECT
 public:
     ServiceServer(const ServiceRouter &router, const ServiceClock &clock, QObject *parent = nullptr);

@@ -24,7 +24,7 @@ QString SessionStore::create(qint64 uid)
     const qint64 now = m_clock.nowMs();
     const qint64 id = m_db.insert(QStringLiteral("INSERT INTO sessions (uid, token_lookup, token_hash, create_time, "
                                                  "last_used) VALUES (?, ?, ?, ?, ?)"),
-                                  {uid, QString::fromLatin1(hash.toHex().left(LookupHexChars)), hash, now, now});
+        { uid, QString::fromLatin1(hash.toHex().left(LookupHexChars)), hash, now, now });
     return id < 0 ? QString() : QString::fromLatin1(token);
 }
 
@@ -35,7 +35,7 @@ std::optional<qint64> SessionStore::userForToken(const QString &token)
         return std::nullopt;
     const QByteArray hash = ServiceCrypto::sha256(token.toLatin1());
     auto query = m_db.exec(QStringLiteral("SELECT id, uid, token_hash FROM sessions WHERE token_lookup = ?"),
-                           {QString::fromLatin1(hash.toHex().left(LookupHexChars))});
+        { QString::fromLatin1(hash.toHex().left(LookupHexChars)) });
     if (!query)
         return std::nullopt;
     std::optional<qint64> found;
@@ -47,11 +47,11 @@ std::optional<qint64> SessionStore::userForToken(const QString &token)
         }
     }
     if (found)
-        m_db.exec(QStringLiteral("UPDATE sessions SET last_used = ? WHERE id = ?"), {m_clock.nowMs(), sessionId});
+        m_db.exec(QStringLiteral("UPDATE sessions SET last_used = ? WHERE id = ?"), { m_clock.nowMs(), sessionId });
     return found;
 }
 
 void SessionStore::revokeAll(qint64 uid)
 {
-    m_db.exec(QStringLiteral("DELETE FROM sessions WHERE uid = ?"), {uid});
+    m_db.exec(QStringLiteral("DELETE FROM sessions WHERE uid = ?"), { uid });
 }

@@ -10,8 +10,7 @@ class ServiceDatabase;
 // Login sessions. A token is 32 random bytes handed out once as hex; only its SHA-256 is
 // kept. A short prefix of the hash finds the candidate rows, and the full hash is compared
 // in constant time.
-class SessionStore
-{
+class SessionStore {
 public:
     SessionStore(ServiceDatabase &db, const ServiceClock &clock);
 

@@ -20,14 +20,16 @@ QByteArray SmsCodes::codeHash(const QString &number, const QString &code)
 SmsCodes::Issue SmsCodes::issue(const QString &number, QString *code)
 {
     const qint64 now = m_clock.nowMs();
-    const QVariant lastSent = m_db.scalar(QStringLiteral("SELECT sent_time FROM sms_codes WHERE username = ?"), {number});
+    const QVariant lastSent
+        = m_db.scalar(QStringLiteral("SELECT sent_time FROM sms_codes WHERE username = ?"), { number });
     if (lastSent.isValid() && now - lastSent.toLongLong() < ResendIntervalMs)
         return Issue::TooSoon;
 
-    const QString fresh = QStringLiteral("%1").arg(QRandomGenerator::system()->bounded(1000000), 6, 10, QLatin1Char('0'));
+    const QString fresh
+        = QStringLiteral("%1").arg(QRandomGenerator::system()->bounded(1000000), 6, 10, QLatin1Char('0'));
     if (!m_db.exec(QStringLiteral("INSERT OR REPLACE INTO sms_codes (username, code_hash, sent_time, expire_time, "
                                   "wrong_tries) VALUES (?, ?, ?, ?, 0)"),
-                   {number, codeHash(number, fresh), now, now + LifetimeMs}))
+            { number, codeHash(number, fresh), now, now + LifetimeMs }))
         return Issue::Failed;
     if (m_remember)
         m_plain.insert(number, fresh);
@@ -38,8 +40,8 @@ SmsCodes::Issue SmsCodes::issue(const QString &number, QString *code)
 
 SmsCodes::Check SmsCodes::check(const QString &number, const QString &code)
 {
-    auto query = m_db.exec(QStringLiteral("SELECT code_hash, expire_time, wrong_tries FROM sms_codes WHERE username = ?"),
-                           {number});
+    auto query = m_db.exec(
+        QStringLiteral("SELECT code_hash, expire_time, wrong_tries FROM sms_codes WHERE username = ?"), { number });
     if (!query || !query->next())
         return Check::NoCode;
     const QByteArray stored = query->value(0).toByteArray();
@@ -54,7 +56,7 @@ SmsCodes::Check SmsCodes::check(const QString &number, const QString &code)
     if (m_clock.nowMs() >= expires)
         return Check::Expired;
     if (!ServiceCrypto::constantTimeEquals(codeHash(number, code.trimmed()), stored)) {
-        m_db.exec(QStringLiteral("UPDATE sms_codes SET wrong_tries = wrong_tries + 1 WHERE username = ?"), {number});
+        m_db.exec(QStringLiteral("UPDATE sms_codes SET wrong_tries = wrong_tries + 1 WHERE username = ?"), { number });
         return Check::Wrong;
     }
     return Check::Accepted;
@@ -63,7 +65,7 @@ SmsCodes::Check SmsCodes::check(const QString &number, const QString &code)
 void SmsCodes::consume(const QString &number)
 {
     // The row stays so the one-per-minute rule still holds; the hash is what made it usable.
-    m_db.exec(QStringLiteral("UPDATE sms_codes SET code_hash = X'' WHERE username = ?"), {number});
+    m_db.exec(QStringLiteral("UPDATE sms_codes SET code_hash = X'' WHERE username = ?"), { number });
     m_plain.remove(number);
 }
 

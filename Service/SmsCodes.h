@@ -8,8 +8,7 @@ class ServiceDatabase;
 
 // One-time SMS codes per mobile number: six digits, valid ten minutes, one new code per
 // number per minute, dead after five wrong tries, gone once used. Only a hash is stored.
-class SmsCodes
-{
+class SmsCodes {
 public:
     static constexpr qint64 LifetimeMs = 10 * 60 * 1000;
     static constexpr qint64 ResendIntervalMs = 60 * 1000;

@@ -21,16 +21,16 @@ QString optionalCoordinate(const QVariant &v)
 const QList<QPair<QString, QString>> &UserStore::updatableFields()
 {
     static const QList<QPair<QString, QString>> fields = {
-        {QStringLiteral("nickname"), QStringLiteral("nickname")},
-        {QStringLiteral("age"), QStringLiteral("age")},
-        {QStringLiteral("height"), QStringLiteral("height")},
-        {QStringLiteral("weight"), QStringLiteral("weight")},
-        {QStringLiteral("signature"), QStringLiteral("signature")},
-        {QStringLiteral("vocation"), QStringLiteral("vocation")},
-        {QStringLiteral("like"), QStringLiteral("likes")},
-        {QStringLiteral("mask_code"), QStringLiteral("mask_code")},
-        {QStringLiteral("city"), QStringLiteral("city")},
-        {QStringLiteral("image"), QStringLiteral("image")},
+        { QStringLiteral("nickname"), QStringLiteral("nickname") },
+        { QStringLiteral("age"), QStringLiteral("age") },
+        { QStringLiteral("height"), QStringLiteral("height") },
+        { QStringLiteral("weight"), QStringLiteral("weight") },
+        { QStringLiteral("signature"), QStringLiteral("signature") },
+        { QStringLiteral("vocation"), QStringLiteral("vocation") },
+        { QStringLiteral("like"), QStringLiteral("likes") },
+        { QStringLiteral("mask_code"), QStringLiteral("mask_code") },
+        { QStringLiteral("city"), QStringLiteral("city") },
+        { QStringLiteral("image"), QStringLiteral("image") },
     };
     return fields;
 }
@@ -43,7 +43,7 @@ UserStore::UserStore(ServiceDatabase &db, const ServiceClock &clock)
 
 std::optional<qint64> UserStore::idForUsername(const QString &username)
 {
-    const QVariant id = m_db.scalar(QStringLiteral("SELECT id FROM users WHERE username = ?"), {username});
+    const QVariant id = m_db.scalar(QStringLiteral("SELECT id FROM users WHERE username = ?"), { username });
     if (!id.isValid())
         return std::nullopt;
     return id.toLongLong();
@@ -53,7 +53,7 @@ std::optional<UserStore::Credentials> UserStore::credentials(const QString &user
 {
     auto query = m_db.exec(
         QStringLiteral("SELECT id, password_salt, password_hash, password_iterations FROM users WHERE username = ?"),
-        {username});
+        { username });
     if (!query || !query->next())
         return std::nullopt;
     Credentials c;
@@ -66,11 +66,11 @@ std::optional<UserStore::Credentials> UserStore::credentials(const QString &user
 
 bool UserStore::exists(qint64 uid)
 {
-    return m_db.scalar(QStringLiteral("SELECT 1 FROM users WHERE id = ?"), {uid}).isValid();
+    return m_db.scalar(QStringLiteral("SELECT 1 FROM users WHERE id = ?"), { uid }).isValid();
 }
 
-std::optional<qint64> UserStore::create(const QString &username, const QString &sex,
-                                        const PasswordHasher::Hash &password, const QString &regIp)
+std::optional<qint64> UserStore::create(
+    const QString &username, const QString &sex, const PasswordHasher::Hash &password, const QString &regIp)
 {
     if (!m_db.transaction())
         return std::nullopt;
@@ -78,8 +78,9 @@ std::optional<qint64> UserStore::create(const QString &username, const QString &
     const qint64 uid = m_db.insert(QStringLiteral("INSERT INTO users (username, password_hash, password_salt, "
                                                   "password_iterations, create_time, lastlogin_time, sex, reg_ip) "
                                                   "VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
-                                   {username, password.key, password.salt, password.iterations, now, now, sex, regIp});
-    if (uid < 0 || m_db.insert(QStringLiteral("INSERT INTO profiles (uid) VALUES (?)"), {uid}) < 0 || !m_db.commit()) {
+        { username, password.key, password.salt, password.iterations, now, now, sex, regIp });
+    if (uid < 0 || m_db.insert(QStringLiteral("INSERT INTO profiles (uid) VALUES (?)"), { uid }) < 0
+        || !m_db.commit()) {
         m_db.rollback();
         return std::nullopt;
     }
@@ -89,14 +90,15 @@ std::optional<qint64> UserStore::create(const QString &username, const QString &
 bool UserStore::setPassword(qint64 uid, const PasswordHasher::Hash &password)
 {
     return m_db
-        .exec(QStringLiteral("UPDATE users SET password_hash = ?, password_salt = ?, password_iterations = ? WHERE id = ?"),
-              {password.key, password.salt, password.iterations, uid})
+        .exec(QStringLiteral(
+                  "UPDATE users SET password_hash = ?, password_salt = ?, password_iterations = ? WHERE id = ?"),
+            { password.key, password.salt, password.iterations, uid })
         .has_value();
 }
 
 void UserStore::touchLogin(qint64 uid)
 {
-    m_db.exec(QStringLiteral("UPDATE users SET lastlogin_time = ? WHERE id = ?"), {m_clock.nowMs(), uid});
+    m_db.exec(QStringLiteral("UPDATE users SET lastlogin_time = ? WHERE id = ?"), { m_clock.nowMs(), uid });
 }
 
 bool UserStore::update(qint64 uid, const QList<QPair<QString, QVariant>> &values)
@@ -115,7 +117,8 @@ bool UserStore::update(qint64 uid, const QList<QPair<QString, QVariant>> &values
         binds << value;
     }
     binds << uid;
-    return m_db.exec(QStringLiteral("UPDATE users SET %1 WHERE id = ?").arg(assignments.join(QStringLiteral(", "))), binds)
+    return m_db
+        .exec(QStringLiteral("UPDATE users SET %1 WHERE id = ?").arg(assignments.join(QStringLiteral(", "))), binds)
         .has_value();
 }
 
@@ -127,7 +130,7 @@ std::optional<QJsonObject> UserStore::userObject(qint64 uid, const QString &base
                        "u.lng, u.lat, u.credit, p.id, p.city_option, p.sex_option, p.item_option, p.place_option, "
                        "p.start_time, p.end_time, p.price_option, p.comment "
                        "FROM users u LEFT JOIN profiles p ON p.uid = u.id WHERE u.id = ?"),
-        {uid});
+        { uid });
     if (!query || !query->next())
         return std::nullopt;
     const auto v = [&](int i) { return query->value(i); };
@@ -164,7 +167,8 @@ std::optional<QJsonObject> UserStore::userObject(qint64 uid, const QString &base
     user.insert(QStringLiteral("like"), v(12).toString());
     user.insert(QStringLiteral("mask_code"), v(13).toString());
     user.insert(QStringLiteral("image"), ImageStore::urlFor(baseUrl, v(14).toString()));
-    user.insert(QStringLiteral("sex"), v(15).toString() == QLatin1String("1") ? QStringLiteral("1") : QStringLiteral("0"));
+    user.insert(
+        QStringLiteral("sex"), v(15).toString() == QLatin1String("1") ? QStringLiteral("1") : QStringLiteral("0"));
     user.insert(QStringLiteral("city"), v(16).toString());
     user.insert(QStringLiteral("lng"), forOwner ? optionalCoordinate(v(17)) : QString());
     user.insert(QStringLiteral("lat"), forOwner ? optionalCoordinate(v(18)) : QString());
@@ -175,10 +179,10 @@ std::optional<QJsonObject> UserStore::userObject(qint64 uid, const QString &base
 
 bool UserStore::isPushOn(qint64 uid)
 {
-    return m_db.scalar(QStringLiteral("SELECT is_push FROM users WHERE id = ?"), {uid}).toInt() != 0;
+    return m_db.scalar(QStringLiteral("SELECT is_push FROM users WHERE id = ?"), { uid }).toInt() != 0;
 }
 
 bool UserStore::setPush(qint64 uid, bool on)
 {
-    return m_db.exec(QStringLiteral("UPDATE users SET is_push = ? WHERE id = ?"), {on ? 1 : 0, uid}).has_value();
+    return m_db.exec(QStringLiteral("UPDATE users SET is_push = ? WHERE id = ?"), { on ? 1 : 0, uid }).has_value();
 }

@@ -15,8 +15,7 @@ class ServiceDatabase;
 
 // Accounts and their dating profiles. User objects built here never carry the password
 // hash, its salt or any SMS code.
-class UserStore
-{
+class UserStore {
 public:
     struct Credentials {
         qint64 uid = 0;
@@ -35,8 +34,8 @@ public:
     bool exists(qint64 uid);
 
     // Creates the account and its empty dating profile; none when the number is taken.
-    std::optional<qint64> create(const QString &username, const QString &sex, const PasswordHasher::Hash &password,
-                                 const QString &regIp);
+    std::optional<qint64> create(
+        const QString &username, const QString &sex, const PasswordHasher::Hash &password, const QString &regIp);
     bool setPassword(qint64 uid, const PasswordHasher::Hash &password);
     void touchLogin(qint64 uid);
 

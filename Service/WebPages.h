@@ -7,8 +7,7 @@ class ServiceRequest;
 class ServiceRouter;
 
 // The web site beside the API: pages under "web/" and uploaded pictures under "uploads/".
-class WebPages
-{
+class WebPages {
 public:
     explicit WebPages(ImageStore &images);
     void registerRoutes(ServiceRouter &router);

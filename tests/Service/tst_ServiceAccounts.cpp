@@ -6,8 +6,7 @@
 
 // Accounts over real HTTP: sign-up with SMS codes, login, password reset, and the rules
 // that keep them safe.
-class tst_ServiceAccounts : public QObject
-{
+class tst_ServiceAccounts : public QObject {
     Q_OBJECT
 private:
     ZVServiceFixture *service = nullptr;
@@ -21,32 +20,31 @@ private:
 
     QJsonObject check(const QString &number)
     {
-        return service->post(QStringLiteral("Api/user_check"), {{QStringLiteral("username"), number}});
+        return service->post(QStringLiteral("Api/user_check"), { { QStringLiteral("username"), number } });
     }
     QJsonObject sms(const QString &number)
     {
-        return service->post(QStringLiteral("Api/user_sms"), {{QStringLiteral("username"), number}});
+        return service->post(QStringLiteral("Api/user_sms"), { { QStringLiteral("username"), number } });
     }
-    QJsonObject userNew(const QString &number, const QString &code, const QString &password = QStringLiteral("secret123"),
-                        const QString &sex = QStringLiteral("0"))
+    QJsonObject userNew(const QString &number, const QString &code,
+        const QString &password = QStringLiteral("secret123"), const QString &sex = QStringLiteral("0"))
     {
-        return service->post(QStringLiteral("Api/user_new"), {{QStringLiteral("username"), number},
-                                                               {QStringLiteral("sex"), sex},
-                                                               {QStringLiteral("password"), password},
-                                                               {QStringLiteral("sms_code"), code},
-                                                               {QStringLiteral("token"), QString()}});
+        return service->post(QStringLiteral("Api/user_new"),
+            { { QStringLiteral("username"), number }, { QStringLiteral("sex"), sex },
+                { QStringLiteral("password"), password }, { QStringLiteral("sms_code"), code },
+                { QStringLiteral("token"), QString() } });
     }
     QJsonObject login(const QString &number, const QString &password)
     {
-        return service->post(QStringLiteral("Api/user_login"), {{QStringLiteral("username"), number},
-                                                                 {QStringLiteral("password"), password},
-                                                                 {QStringLiteral("token"), QString()}});
+        return service->post(QStringLiteral("Api/user_login"),
+            { { QStringLiteral("username"), number }, { QStringLiteral("password"), password },
+                { QStringLiteral("token"), QString() } });
     }
     QJsonObject resetPassword(const QString &number, const QString &code, const QString &password)
     {
-        return service->post(QStringLiteral("Api/user_pwd"), {{QStringLiteral("username"), number},
-                                                               {QStringLiteral("newpass"), password},
-                                                               {QStringLiteral("sms_code"), code}});
+        return service->post(QStringLiteral("Api/user_pwd"),
+            { { QStringLiteral("username"), number }, { QStringLiteral("newpass"), password },
+                { QStringLiteral("sms_code"), code } });
     }
     // A code that is certainly not the one sent.
     static QString wrongCode(const QString &code) { return code == QLatin1String("000000") ? "111111" : "000000"; }
@@ -79,7 +77,7 @@ private Q_SLOTS:
         QCOMPARE(user.value(QStringLiteral("usertoken")).toString().size(), 64);
         QCOMPARE(user.value(QStringLiteral("username")).toString(), number);
         QCOMPARE(user.value(QStringLiteral("sex")).toString(), QStringLiteral("0"));
-        for (const char *secret : {"password", "auth_salt", "salt", "sms_code", "password_hash"})
+        for (const char *secret : { "password", "auth_salt", "salt", "sms_code", "password_hash" })
             QVERIFY2(!user.contains(QLatin1String(secret)), secret);
 
         const QJsonObject registered = check(number);
@@ -90,7 +88,8 @@ private Q_SLOTS:
         QCOMPARE(status(again), 0);
         QCOMPARE(data(again).value(QStringLiteral("uid")), user.value(QStringLiteral("uid")));
         QCOMPARE(data(again).value(QStringLiteral("username")).toString(), number);
-        QVERIFY(data(again).value(QStringLiteral("usertoken")).toString() != user.value(QStringLiteral("usertoken")).toString());
+        QVERIFY(data(again).value(QStringLiteral("usertoken")).toString()
+            != user.value(QStringLiteral("usertoken")).toString());
         QVERIFY(data(again).value(QStringLiteral("lastlogin_time")).toDouble() > 0);
     }
 
@@ -183,16 +182,38 @@ private Q_SLOTS:
         QTest::addColumn<QString>("sex");
         QTest::addColumn<QString>("expectedInfo");
         const QString ok = QStringLiteral("13700000009");
-        QTest::newRow("check: short number") << "Api/user_check" << "1234567" << "" << "" << "请输入正确的手机号";
-        QTest::newRow("check: letters") << "Api/user_check" << "1380000000a" << "" << "" << "请输入正确的手机号";
-        QTest::newRow("sms: empty number") << "Api/user_sms" << "" << "" << "" << "请输入正确的手机号";
-        QTest::newRow("new: no sex") << "Api/user_new" << ok << "secret123" << "" << "请选择性别";
-        QTest::newRow("new: sex 2") << "Api/user_new" << ok << "secret123" << "2" << "请选择性别";
-        QTest::newRow("new: short password") << "Api/user_new" << ok << "12345" << "1" << "请输入6位以上密码";
+        QTest::newRow("check: short number") << "Api/user_check"
+                                             << "1234567"
+                                             << ""
+                                             << ""
+                                             << "请输入正确的手机号";
+        QTest::newRow("check: letters") << "Api/user_check"
+                                        << "1380000000a"
+                                        << ""
+                                        << ""
+                                        << "请输入正确的手机号";
+        QTest::newRow("sms: empty number") << "Api/user_sms"
+                                           << ""
+                                           << ""
+                                           << ""
+                                           << "请输入正确的手机号";
+        QTest::newRow("new: no sex") << "Api/user_new" << ok << "secret123"
+                                     << ""
+                                     << "请选择性别";
+        QTest::newRow("new: sex 2") << "Api/user_new" << ok << "secret123"
+                                    << "2"
+                                    << "请选择性别";
+        QTest::newRow("new: short password") << "Api/user_new" << ok << "12345"
+                                             << "1"
+                                             << "请输入6位以上密码";
         QTest::newRow("new: long password") << "Api/user_new" << ok << QString(65, QLatin1Char('x')) << "1"
                                             << "密码不能超过64位";
-        QTest::newRow("login: unknown number") << "Api/user_login" << ok << "secret123" << "" << "该手机号未注册";
-        QTest::newRow("pwd: unknown number") << "Api/user_pwd" << ok << "secret123" << "" << "该手机号未注册";
+        QTest::newRow("login: unknown number") << "Api/user_login" << ok << "secret123"
+                                               << ""
+                                               << "该手机号未注册";
+        QTest::newRow("pwd: unknown number") << "Api/user_pwd" << ok << "secret123"
+                                             << ""
+                                             << "该手机号未注册";
     }
     void validatesInput()
     {
@@ -201,11 +222,10 @@ private Q_SLOTS:
         QFETCH(QString, password);
         QFETCH(QString, sex);
         QFETCH(QString, expectedInfo);
-        const QJsonObject reply = service->post(path, {{QStringLiteral("username"), number},
-                                                       {QStringLiteral("password"), password},
-                                                       {QStringLiteral("newpass"), password},
-                                                       {QStringLiteral("sex"), sex},
-                                                       {QStringLiteral("sms_code"), QStringLiteral("123456")}});
+        const QJsonObject reply = service->post(path,
+            { { QStringLiteral("username"), number }, { QStringLiteral("password"), password },
+                { QStringLiteral("newpass"), password }, { QStringLiteral("sex"), sex },
+                { QStringLiteral("sms_code"), QStringLiteral("123456") } });
         QVERIFY(status(reply) != 0);
         QCOMPARE(info(reply), expectedInfo);
     }
@@ -214,8 +234,8 @@ private Q_SLOTS:
     {
         const auto account = service->registerUser(freshNumber());
         const auto reply = service->request("POST",
-                                            QStringLiteral("Api/user_login?username=%1&password=secret123").arg(account.username),
-                                            "token=", "application/x-www-form-urlencoded");
+            QStringLiteral("Api/user_login?username=%1&password=secret123").arg(account.username),
+            "token=", "application/x-www-form-urlencoded");
         QCOMPARE(reply.status(), 2);
         QVERIFY(!reply.json.value(QStringLiteral("data")).toObject().contains(QStringLiteral("usertoken")));
     }
@@ -249,18 +269,18 @@ private Q_SLOTS:
         const auto second = service->login(account.username);
         QVERIFY(second.isValid());
         const auto info = [&](const QString &token) {
-            return service->post(QStringLiteral("Api/user_info"), {{QStringLiteral("uid"), account.uid}}, token);
+            return service->post(QStringLiteral("Api/user_info"), { { QStringLiteral("uid"), account.uid } }, token);
         };
         QCOMPARE(status(info(account.token)), 0);
 
         QVERIFY(service->shiftClock(61));
         QCOMPARE(status(sms(account.username)), 0);
-        QCOMPARE(status(resetPassword(account.username, service->smsCode(account.username), QStringLiteral("fresh123"))),
-                 0);
+        QCOMPARE(
+            status(resetPassword(account.username, service->smsCode(account.username), QStringLiteral("fresh123"))), 0);
         QCOMPARE(status(info(account.token)), 10);
         QCOMPARE(status(info(second.token)), 10);
         QCOMPARE(tst_ServiceAccounts::info(login(account.username, QStringLiteral("secret123"))),
-                 QStringLiteral("密码错误"));
+            QStringLiteral("密码错误"));
         const auto fresh = service->login(account.username, QStringLiteral("fresh123"));
         QVERIFY(fresh.isValid());
         QCOMPARE(status(info(fresh.token)), 0);
@@ -273,31 +293,34 @@ private Q_SLOTS:
         QVERIFY(alice.isValid() && bob.isValid());
 
         // Acting as Bob with Alice's token is refused and changes nothing.
-        const QJsonObject update = service->post(
-            QStringLiteral("Api/user_update"),
-            {{QStringLiteral("uid"), bob.uid}, {QStringLiteral("nickname"), QStringLiteral("hacked")}}, alice.token);
+        const QJsonObject update = service->post(QStringLiteral("Api/user_update"),
+            { { QStringLiteral("uid"), bob.uid }, { QStringLiteral("nickname"), QStringLiteral("hacked") } },
+            alice.token);
         QCOMPARE(status(update), 11);
-        const QJsonObject bobSelf = service->post(QStringLiteral("Api/user_info"), {{QStringLiteral("uid"), bob.uid}}, bob.token);
+        const QJsonObject bobSelf
+            = service->post(QStringLiteral("Api/user_info"), { { QStringLiteral("uid"), bob.uid } }, bob.token);
         QCOMPARE(data(bobSelf).value(QStringLiteral("nickname")).toString(), QString());
         QCOMPARE(data(bobSelf).value(QStringLiteral("username")).toString(), bob.username);
 
-        for (const char *path : {"api/message_push", "api/set_push_msg", "Api/upload_image", "Api/photo_upload"}) {
-            const QJsonObject reply = service->post(QLatin1String(path), {{QStringLiteral("uid"), bob.uid},
-                                                                          {QStringLiteral("is_push"), QStringLiteral("0")},
-                                                                          {QStringLiteral("sn"), QStringLiteral("x")}},
-                                                    alice.token);
+        for (const char *path : { "api/message_push", "api/set_push_msg", "Api/upload_image", "Api/photo_upload" }) {
+            const QJsonObject reply = service->post(QLatin1String(path),
+                { { QStringLiteral("uid"), bob.uid }, { QStringLiteral("is_push"), QStringLiteral("0") },
+                    { QStringLiteral("sn"), QStringLiteral("x") } },
+                alice.token);
             QVERIFY2(status(reply) == 11, path);
         }
 
         // Reading Bob's profile as Alice works, but without his number or where he registered from.
-        const QJsonObject bobSeen = data(service->post(QStringLiteral("Api/user_info"), {{QStringLiteral("uid"), bob.uid}}, alice.token));
+        const QJsonObject bobSeen
+            = data(service->post(QStringLiteral("Api/user_info"), { { QStringLiteral("uid"), bob.uid } }, alice.token));
         QCOMPARE(bobSeen.value(QStringLiteral("uid")).toString(), bob.uid);
         QCOMPARE(bobSeen.value(QStringLiteral("username")).toString(), QString());
         QCOMPARE(bobSeen.value(QStringLiteral("reg_ip")).toString(), QString());
 
         // No token, a made-up one, or one of the right shape that was never issued.
-        for (const QString &token : {QString(), QStringLiteral("abc"), QString(64, QLatin1Char('a'))}) {
-            const QJsonObject reply = service->post(QStringLiteral("Api/user_info"), {{QStringLiteral("uid"), bob.uid}}, token);
+        for (const QString &token : { QString(), QStringLiteral("abc"), QString(64, QLatin1Char('a')) }) {
+            const QJsonObject reply
+                = service->post(QStringLiteral("Api/user_info"), { { QStringLiteral("uid"), bob.uid } }, token);
             QCOMPARE(status(reply), 10);
             QCOMPARE(info(reply), QStringLiteral("登录已失效，请重新登录"));
         }
@@ -309,45 +332,45 @@ private Q_SLOTS:
         QCOMPARE(status(check(attack)), 2);
         QCOMPARE(status(login(attack, attack)), 2);
         QCOMPARE(status(service->post(QStringLiteral("Api/user_check"),
-                                      {{QStringLiteral("username"), QStringLiteral("13800000001' OR '1'='1")}})),
-                 2);
+                     { { QStringLiteral("username"), QStringLiteral("13800000001' OR '1'='1") } })),
+            2);
 
         const auto account = service->registerUser(freshNumber());
         QCOMPARE(status(login(account.username, QStringLiteral("' OR '1'='1"))), 1);
         const QString nickname = QStringLiteral("Robert'); DROP TABLE users; --");
         const QString signature = QStringLiteral("\"quoted\" 100% _x_ \\ ; 中文");
-        QCOMPARE(status(service->post(QStringLiteral("Api/user_update"), {{QStringLiteral("uid"), account.uid},
-                                                                          {QStringLiteral("nickname"), nickname},
-                                                                          {QStringLiteral("signature"), signature}},
-                                      account.token)),
-                 0);
+        QCOMPARE(status(service->post(QStringLiteral("Api/user_update"),
+                     { { QStringLiteral("uid"), account.uid }, { QStringLiteral("nickname"), nickname },
+                         { QStringLiteral("signature"), signature } },
+                     account.token)),
+            0);
         const QJsonObject user = data(
-            service->post(QStringLiteral("Api/user_info"), {{QStringLiteral("uid"), account.uid}}, account.token));
+            service->post(QStringLiteral("Api/user_info"), { { QStringLiteral("uid"), account.uid } }, account.token));
         QCOMPARE(user.value(QStringLiteral("nickname")).toString(), nickname);
         QCOMPARE(user.value(QStringLiteral("signature")).toString(), signature);
         QCOMPARE(status(check(account.username)), 1);
-        QCOMPARE(status(service->post(QStringLiteral("Api/user_info"), {{QStringLiteral("uid"), QStringLiteral("1 OR 1=1")}},
-                                      account.token)),
-                 2);
+        QCOMPARE(status(service->post(QStringLiteral("Api/user_info"),
+                     { { QStringLiteral("uid"), QStringLiteral("1 OR 1=1") } }, account.token)),
+            2);
     }
 
     void updatesTheProfile()
     {
         const auto account = service->registerUser(freshNumber());
         // The registration step sends only some fields; the others keep their values.
-        QCOMPARE(status(service->post(QStringLiteral("Api/user_update"), {{QStringLiteral("uid"), account.uid},
-                                                                          {QStringLiteral("username"), account.username},
-                                                                          {QStringLiteral("nickname"), QStringLiteral("小红")},
-                                                                          {QStringLiteral("age"), QStringLiteral("20")},
-                                                                          {QStringLiteral("height"), QStringLiteral("160")},
-                                                                          {QStringLiteral("weight"), QStringLiteral("50")}},
-                                      account.token)),
-                 0);
         QCOMPARE(status(service->post(QStringLiteral("Api/user_update"),
-                                      {{QStringLiteral("uid"), account.uid}, {QStringLiteral("city"), QStringLiteral("杭州")},
-                                       {QStringLiteral("like"), QStringLiteral("旅行,电影")}},
-                                      account.token)),
-                 0);
+                     { { QStringLiteral("uid"), account.uid }, { QStringLiteral("username"), account.username },
+                         { QStringLiteral("nickname"), QStringLiteral("小红") },
+                         { QStringLiteral("age"), QStringLiteral("20") },
+                         { QStringLiteral("height"), QStringLiteral("160") },
+                         { QStringLiteral("weight"), QStringLiteral("50") } },
+                     account.token)),
+            0);
+        QCOMPARE(status(service->post(QStringLiteral("Api/user_update"),
+                     { { QStringLiteral("uid"), account.uid }, { QStringLiteral("city"), QStringLiteral("杭州") },
+                         { QStringLiteral("like"), QStringLiteral("旅行,电影") } },
+                     account.token)),
+            0);
         const QJsonObject user = data(service->post(QStringLiteral("Api/user_info"), {}, account.token));
         QCOMPARE(user.value(QStringLiteral("nickname")).toString(), QStringLiteral("小红"));
         QCOMPARE(user.value(QStringLiteral("age")).toString(), QStringLiteral("20"));
@@ -360,14 +383,16 @@ private Q_SLOTS:
         const qint64 created = qint64(user.value(QStringLiteral("create_time")).toDouble());
         QCOMPARE(user.value(QStringLiteral("reg_time")).toString(), QString::number(created / 1000));
 
-        for (const auto &[field, value] : QList<QPair<QString, QString>>{{"age", "abc"}, {"age", "-1"}, {"height", "301"},
-                                                                         {"nickname", QString(41, QLatin1Char('n'))}}) {
+        for (const auto &[field, value] : QList<QPair<QString, QString>> { { "age", "abc" }, { "age", "-1" },
+                 { "height", "301" }, { "nickname", QString(41, QLatin1Char('n')) } }) {
             const QJsonObject refused = service->post(QStringLiteral("Api/user_update"),
-                                                      {{QStringLiteral("uid"), account.uid}, {field, value}}, account.token);
+                { { QStringLiteral("uid"), account.uid }, { field, value } }, account.token);
             QVERIFY2(status(refused) == 2, qPrintable(field + QLatin1Char('=') + value));
         }
-        QCOMPARE(data(service->post(QStringLiteral("Api/user_info"), {}, account.token)).value(QStringLiteral("age")).toString(),
-                 QStringLiteral("20"));
+        QCOMPARE(data(service->post(QStringLiteral("Api/user_info"), {}, account.token))
+                     .value(QStringLiteral("age"))
+                     .toString(),
+            QStringLiteral("20"));
     }
 
     void storesOnlyHashes()
@@ -380,7 +405,8 @@ private Q_SLOTS:
         QVERIFY(db.open());
         {
             QSqlQuery q(db);
-            QVERIFY(q.prepare(QStringLiteral("SELECT password_hash, password_salt, password_iterations FROM users WHERE id = ?")));
+            QVERIFY(q.prepare(
+                QStringLiteral("SELECT password_hash, password_salt, password_iterations FROM users WHERE id = ?")));
             q.addBindValue(account.uid.toLongLong());
             QVERIFY(q.exec() && q.next());
             QCOMPARE(q.value(0).toByteArray().size(), 32);
@@ -408,12 +434,12 @@ private Q_SLOTS:
         QTemporaryDir dir;
         const QString number = freshNumber();
         {
-            ZVServiceFixture first(true, {QStringLiteral("--data-dir"), dir.path()});
+            ZVServiceFixture first(true, { QStringLiteral("--data-dir"), dir.path() });
             QVERIFY(first.isRunning());
             QVERIFY(first.registerUser(number, QStringLiteral("persist1")).isValid());
             QVERIFY(first.stop());
         }
-        ZVServiceFixture second(true, {QStringLiteral("--data-dir"), dir.path()});
+        ZVServiceFixture second(true, { QStringLiteral("--data-dir"), dir.path() });
         QVERIFY(second.isRunning());
         QVERIFY(second.login(number, QStringLiteral("persist1")).isValid());
     }

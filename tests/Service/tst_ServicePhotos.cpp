@@ -8,8 +8,7 @@
 
 // Pictures: avatars and the photo album, what counts as an acceptable upload, and who may
 // delete what.
-class tst_ServicePhotos : public QObject
-{
+class tst_ServicePhotos : public QObject {
     Q_OBJECT
 private:
     ZVServiceFixture *service = nullptr;
@@ -30,22 +29,21 @@ private:
         return QImage::fromData(reply.body, "JPEG");
     }
     QJsonArray photoList(const ZVServiceFixture::Account &owner, const ZVServiceFixture::Account &viewer,
-                         const QString &startId = {}, const QString &type = QStringLiteral("after"),
-                         const QString &limit = QStringLiteral("80"))
+        const QString &startId = {}, const QString &type = QStringLiteral("after"),
+        const QString &limit = QStringLiteral("80"))
     {
         return service
-            ->post(QStringLiteral("Api/photo_load"), {{QStringLiteral("uid"), owner.uid},
-                                                      {QStringLiteral("limit"), limit},
-                                                      {QStringLiteral("start_id"), startId},
-                                                      {QStringLiteral("type"), type}},
-                   viewer.token)
+            ->post(QStringLiteral("Api/photo_load"),
+                { { QStringLiteral("uid"), owner.uid }, { QStringLiteral("limit"), limit },
+                    { QStringLiteral("start_id"), startId }, { QStringLiteral("type"), type } },
+                viewer.token)
             .value(QStringLiteral("data"))
             .toArray();
     }
     QJsonObject uploadPhoto(const ZVServiceFixture::Account &owner, int width = 640, int height = 480)
     {
-        return service->upload(QStringLiteral("Api/photo_upload"), {{QStringLiteral("uid"), owner.uid}},
-                               ZVServiceFixture::sampleJpeg(width, height), owner.token);
+        return service->upload(QStringLiteral("Api/photo_upload"), { { QStringLiteral("uid"), owner.uid } },
+            ZVServiceFixture::sampleJpeg(width, height), owner.token);
     }
 
 private Q_SLOTS:
@@ -62,29 +60,33 @@ private Q_SLOTS:
     void avatarUploadAndProfile()
     {
         // Registration's profile step uploads without uid; profile editing sends it.
-        const QJsonObject first = service->upload(QStringLiteral("Api/upload_image"), {}, ZVServiceFixture::sampleJpeg(),
-                                                  alice.token);
+        const QJsonObject first
+            = service->upload(QStringLiteral("Api/upload_image"), {}, ZVServiceFixture::sampleJpeg(), alice.token);
         QCOMPARE(status(first), 0);
         const QString url = data(first).value(QStringLiteral("image")).toString();
         QCOMPARE(fetchImage(url).size(), QSize(64, 48));
-        QCOMPARE(status(service->upload(QStringLiteral("Api/upload_image"), {{QStringLiteral("uid"), alice.uid}},
-                                        ZVServiceFixture::sampleJpeg(), alice.token)),
-                 0);
+        QCOMPARE(status(service->upload(QStringLiteral("Api/upload_image"), { { QStringLiteral("uid"), alice.uid } },
+                     ZVServiceFixture::sampleJpeg(), alice.token)),
+            0);
 
         QCOMPARE(status(service->post(QStringLiteral("Api/user_update"),
-                                      {{QStringLiteral("uid"), alice.uid}, {QStringLiteral("image"), url}}, alice.token)),
-                 0);
-        const QJsonObject seen = data(service->post(QStringLiteral("Api/user_info"), {{QStringLiteral("uid"), alice.uid}}, bob.token));
+                     { { QStringLiteral("uid"), alice.uid }, { QStringLiteral("image"), url } }, alice.token)),
+            0);
+        const QJsonObject seen
+            = data(service->post(QStringLiteral("Api/user_info"), { { QStringLiteral("uid"), alice.uid } }, bob.token));
         QCOMPARE(seen.value(QStringLiteral("image")).toString(), url);
 
         // Bob cannot take Alice's picture as his own, nor any address we did not hand out.
-        for (const QString &image : {url, QStringLiteral("http://evil.example/x.jpg"), QStringLiteral("../zelvo.sqlite")}) {
-            const QJsonObject refused = service->post(QStringLiteral("Api/user_update"), {{QStringLiteral("image"), image}},
-                                                      bob.token);
+        for (const QString &image :
+            { url, QStringLiteral("http://evil.example/x.jpg"), QStringLiteral("../zelvo.sqlite") }) {
+            const QJsonObject refused
+                = service->post(QStringLiteral("Api/user_update"), { { QStringLiteral("image"), image } }, bob.token);
             QCOMPARE(status(refused), 2);
             QCOMPARE(info(refused), QStringLiteral("头像图片无效，请重新上传"));
         }
-        QCOMPARE(status(service->upload(QStringLiteral("Api/upload_image"), {}, ZVServiceFixture::sampleJpeg(), QString())), 10);
+        QCOMPARE(
+            status(service->upload(QStringLiteral("Api/upload_image"), {}, ZVServiceFixture::sampleJpeg(), QString())),
+            10);
     }
 
     void refusesWhatIsNotAJpeg_data()
@@ -112,10 +114,12 @@ private Q_SLOTS:
     {
         QFETCH(QByteArray, bytes);
         QFETCH(QString, expectedInfo);
-        const auto countImages = [this] { return QDir(service->dataDir() + QStringLiteral("/images")).entryList(QDir::Files).size(); };
+        const auto countImages
+            = [this] { return QDir(service->dataDir() + QStringLiteral("/images")).entryList(QDir::Files).size(); };
         const auto before = countImages();
-        for (const char *path : {"Api/upload_image", "Api/photo_upload"}) {
-            const QJsonObject reply = service->upload(QLatin1String(path), {{QStringLiteral("uid"), alice.uid}}, bytes, alice.token);
+        for (const char *path : { "Api/upload_image", "Api/photo_upload" }) {
+            const QJsonObject reply
+                = service->upload(QLatin1String(path), { { QStringLiteral("uid"), alice.uid } }, bytes, alice.token);
             QCOMPARE(status(reply), 2);
             QCOMPARE(info(reply), expectedInfo);
         }
@@ -139,8 +143,10 @@ private Q_SLOTS:
         QVERIFY(!list.isEmpty());
         const QJsonObject last = list.last().toObject();
         QCOMPARE(last.value(QStringLiteral("id")).toString(), insertId);
-        QCOMPARE(last.value(QStringLiteral("url_big")).toString(), data(reply).value(QStringLiteral("big_image")).toString());
-        QCOMPARE(last.value(QStringLiteral("url_small")).toString(), data(reply).value(QStringLiteral("small_image")).toString());
+        QCOMPARE(last.value(QStringLiteral("url_big")).toString(),
+            data(reply).value(QStringLiteral("big_image")).toString());
+        QCOMPARE(last.value(QStringLiteral("url_small")).toString(),
+            data(reply).value(QStringLiteral("small_image")).toString());
     }
 
     void listsAnyonesAlbumInOrderAndPages()
@@ -160,30 +166,36 @@ private Q_SLOTS:
         QCOMPARE(idsOf(photoList(carol, carol, {}, QStringLiteral("after"), QStringLiteral("2"))), ids.mid(0, 2));
         QCOMPARE(idsOf(photoList(carol, carol, ids[2], QStringLiteral("before"))), ids.mid(0, 2));
         QCOMPARE(photoList(bob, alice).size(), 0);
-        QCOMPARE(status(service->post(QStringLiteral("Api/photo_load"), {{QStringLiteral("uid"), QStringLiteral("999999")}},
-                                      alice.token)),
-                 3);
+        QCOMPARE(status(service->post(QStringLiteral("Api/photo_load"),
+                     { { QStringLiteral("uid"), QStringLiteral("999999") } }, alice.token)),
+            3);
     }
 
     void onlyTheOwnerDeletes()
     {
         const QJsonObject uploaded = uploadPhoto(alice);
         const QString id = uploaded.value(QStringLiteral("insert_id")).toString();
-        const QString bigPath = data(uploaded).value(QStringLiteral("big_image")).toString().mid(service->apiBase().size());
+        const QString bigPath
+            = data(uploaded).value(QStringLiteral("big_image")).toString().mid(service->apiBase().size());
 
-        const QJsonObject refused = service->post(QStringLiteral("Api/photo_delete"), {{QStringLiteral("insert_id"), id}}, bob.token);
+        const QJsonObject refused
+            = service->post(QStringLiteral("Api/photo_delete"), { { QStringLiteral("insert_id"), id } }, bob.token);
         QCOMPARE(status(refused), 11);
         QCOMPARE(info(refused), QStringLiteral("不能删除别人的照片"));
         QCOMPARE(service->request("GET", bigPath).httpStatus, 200);
 
-        QCOMPARE(status(service->post(QStringLiteral("Api/photo_delete"), {{QStringLiteral("insert_id"), id}}, alice.token)), 0);
+        QCOMPARE(status(service->post(
+                     QStringLiteral("Api/photo_delete"), { { QStringLiteral("insert_id"), id } }, alice.token)),
+            0);
         QCOMPARE(service->request("GET", bigPath).httpStatus, 404);
         for (const auto &v : photoList(alice, alice))
             QVERIFY(v.toObject().value(QStringLiteral("id")).toString() != id);
-        QCOMPARE(status(service->post(QStringLiteral("Api/photo_delete"), {{QStringLiteral("insert_id"), id}}, alice.token)), 3);
-        QCOMPARE(status(service->post(QStringLiteral("Api/photo_delete"), {{QStringLiteral("insert_id"), QStringLiteral("1 OR 1=1")}},
-                                      alice.token)),
-                 2);
+        QCOMPARE(status(service->post(
+                     QStringLiteral("Api/photo_delete"), { { QStringLiteral("insert_id"), id } }, alice.token)),
+            3);
+        QCOMPARE(status(service->post(QStringLiteral("Api/photo_delete"),
+                     { { QStringLiteral("insert_id"), QStringLiteral("1 OR 1=1") } }, alice.token)),
+            2);
     }
 };
 

@@ -7,8 +7,7 @@
 
 // The push channel, the message poll and the push switch, together: a queued notice goes
 // out once as a push (when the user wants pushes) and is handed out once by the poll.
-class tst_ServicePush : public QObject
-{
+class tst_ServicePush : public QObject {
     Q_OBJECT
 private:
     ZVServiceFixture *service = nullptr;
@@ -25,7 +24,7 @@ private:
             QObject::connect(&socket, &QWebSocket::connected, [this] { open = true; });
             QObject::connect(&socket, &QWebSocket::disconnected, [this] { closed = true; });
             QObject::connect(&socket, &QWebSocket::textMessageReceived,
-                             [this](const QString &text) { received << QJsonDocument::fromJson(text.toUtf8()).object(); });
+                [this](const QString &text) { received << QJsonDocument::fromJson(text.toUtf8()).object(); });
             socket.open(QUrl(url));
         }
         QList<QJsonObject> ofType(const QString &type) const
@@ -63,20 +62,21 @@ private:
     QString poll(const ZVServiceFixture::Account &who)
     {
         const QJsonObject reply = service->post(QStringLiteral("api/message_push"),
-                                                {{QStringLiteral("uid"), who.uid}, {QStringLiteral("sn"), QStringLiteral("dev")}},
-                                                who.token);
+            { { QStringLiteral("uid"), who.uid }, { QStringLiteral("sn"), QStringLiteral("dev") } }, who.token);
         return reply.value(QStringLiteral("status")).toInt(-1) == 0 ? reply.value(QStringLiteral("user_msg")).toString()
-                                                                   : QStringLiteral("<refused>");
+                                                                    : QStringLiteral("<refused>");
     }
     ZVServiceFixture::Account loginWithToken(const QString &number, const QString &token)
     {
         const QJsonObject data = service
-                                     ->post(QStringLiteral("Api/user_login"), {{QStringLiteral("username"), number},
-                                                                               {QStringLiteral("password"), QStringLiteral("secret123")},
-                                                                               {QStringLiteral("token"), token}})
+                                     ->post(QStringLiteral("Api/user_login"),
+                                         { { QStringLiteral("username"), number },
+                                             { QStringLiteral("password"), QStringLiteral("secret123") },
+                                             { QStringLiteral("token"), token } })
                                      .value(QStringLiteral("data"))
                                      .toObject();
-        return {data.value(QStringLiteral("uid")).toString(), data.value(QStringLiteral("usertoken")).toString(), number};
+        return { data.value(QStringLiteral("uid")).toString(), data.value(QStringLiteral("usertoken")).toString(),
+            number };
     }
 
 private Q_SLOTS:
@@ -122,7 +122,8 @@ private Q_SLOTS:
         QCOMPARE(poll(alice), QString());
         QVERIFY(service->queueMessage(alice.uid, QStringLiteral("您有新的约会邀请")));
         QVERIFY(QTest::qWaitFor([&] { return !alicePhone.ofType(QStringLiteral("push")).isEmpty(); }, 10000));
-        const QJsonObject payload = alicePhone.ofType(QStringLiteral("push")).first().value(QStringLiteral("payload")).toObject();
+        const QJsonObject payload
+            = alicePhone.ofType(QStringLiteral("push")).first().value(QStringLiteral("payload")).toObject();
         QCOMPARE(payload.value(QStringLiteral("user_msg")).toString(), QStringLiteral("您有新的约会邀请"));
         const QJsonObject aps = payload.value(QStringLiteral("aps")).toObject();
         QCOMPARE(aps.value(QStringLiteral("alert")).toString(), QStringLiteral("您有新的约会邀请"));
@@ -143,7 +144,8 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitFor([&] { return bobPhone.ofType(QStringLiteral("push")).size() == 2; }, 10000));
 
         // Polling as someone else is refused.
-        const QJsonObject foreign = service->post(QStringLiteral("api/message_push"), {{QStringLiteral("uid"), alice.uid}}, bob.token);
+        const QJsonObject foreign
+            = service->post(QStringLiteral("api/message_push"), { { QStringLiteral("uid"), alice.uid } }, bob.token);
         QCOMPARE(foreign.value(QStringLiteral("status")).toInt(), 11);
         QVERIFY(!service->queueMessage(QStringLiteral("999999"), QStringLiteral("nobody")));
     }
@@ -156,7 +158,7 @@ private Q_SLOTS:
 
         const auto setPush = [&](const QString &value) {
             return service->post(QStringLiteral("api/set_push_msg"),
-                                 {{QStringLiteral("uid"), carol.uid}, {QStringLiteral("is_push"), value}}, carol.token);
+                { { QStringLiteral("uid"), carol.uid }, { QStringLiteral("is_push"), value } }, carol.token);
         };
         const QJsonObject off = setPush(QStringLiteral("0"));
         QCOMPARE(off.value(QStringLiteral("status")).toInt(), 0);
@@ -178,18 +180,20 @@ private Q_SLOTS:
         const auto dave = service->registerUser(QStringLiteral("13400000004"));
         Device phone(pushUrl());
         QVERIFY(loginWithToken(dave.username, phone.registerAs(QStringLiteral("DAVE-PHONE"))).isValid());
-        QVERIFY(service->post(QStringLiteral("Api/user_sms"), {{QStringLiteral("username"), dave.username}})
+        QVERIFY(service->post(QStringLiteral("Api/user_sms"), { { QStringLiteral("username"), dave.username } })
                     .value(QStringLiteral("status"))
                     .toInt()
-                == 4); // a code was sent at sign-up less than a minute ago
+            == 4); // a code was sent at sign-up less than a minute ago
         QVERIFY(service->shiftClock(61));
-        service->post(QStringLiteral("Api/user_sms"), {{QStringLiteral("username"), dave.username}});
-        QCOMPARE(service->post(QStringLiteral("Api/user_pwd"), {{QStringLiteral("username"), dave.username},
-                                                                {QStringLiteral("newpass"), QStringLiteral("another1")},
-                                                                {QStringLiteral("sms_code"), service->smsCode(dave.username)}})
+        service->post(QStringLiteral("Api/user_sms"), { { QStringLiteral("username"), dave.username } });
+        QCOMPARE(service
+                     ->post(QStringLiteral("Api/user_pwd"),
+                         { { QStringLiteral("username"), dave.username },
+                             { QStringLiteral("newpass"), QStringLiteral("another1") },
+                             { QStringLiteral("sms_code"), service->smsCode(dave.username) } })
                      .value(QStringLiteral("status"))
                      .toInt(),
-                 0);
+            0);
         QVERIFY(service->queueMessage(dave.uid, QStringLiteral("after reset")));
         QTest::qWait(50);
         QVERIFY(phone.ofType(QStringLiteral("push")).isEmpty());

@@ -7,8 +7,7 @@
 
 // What every reply looks like on the wire: the Date header, the envelope, exact paths,
 // how parameters are read, the web pages, and what --dev adds.
-class tst_ServiceWire : public QObject
-{
+class tst_ServiceWire : public QObject {
     Q_OBJECT
 private:
     ZVServiceFixture *service = nullptr;
@@ -49,8 +48,8 @@ private Q_SLOTS:
         const QByteArray date = reply.header("Date");
         QVERIFY2(date.endsWith(" GMT"), date.constData());
         const QLocale english(QLocale::English, QLocale::UnitedStates);
-        QDateTime parsed = english.toDateTime(QString::fromLatin1(date.left(date.size() - 4)),
-                                              QStringLiteral("ddd, dd MMM yyyy HH:mm:ss"));
+        QDateTime parsed = english.toDateTime(
+            QString::fromLatin1(date.left(date.size() - 4)), QStringLiteral("ddd, dd MMM yyyy HH:mm:ss"));
         parsed.setTimeZone(QTimeZone::utc());
         QVERIFY2(parsed.isValid(), date.constData());
         QVERIFY(qAbs(parsed.secsTo(QDateTime::currentDateTimeUtc())) < 60);
@@ -77,7 +76,8 @@ private Q_SLOTS:
     {
         QFETCH(QString, path);
         QFETCH(bool, served);
-        const auto reply = service->request("GET", path + QLatin1Char('?') + ZVServiceFixture::commonQuery(account.token));
+        const auto reply
+            = service->request("GET", path + QLatin1Char('?') + ZVServiceFixture::commonQuery(account.token));
         QCOMPARE(reply.httpStatus, served ? 200 : 404);
     }
 
@@ -86,19 +86,24 @@ private Q_SLOTS:
         const QString base = QStringLiteral("Api/user_update?") + ZVServiceFixture::commonQuery(account.token)
             + QStringLiteral("&uid=") + account.uid;
         // The body wins over the query; '+' in a form is a space; escapes of & = # decode.
-        auto reply = service->request("POST", base + QStringLiteral("&nickname=fromquery&city=%E5%8C%97%E4%BA%AC"),
-                                      "nickname=a%26b%3Dc%23d+e%2Bf", "application/x-www-form-urlencoded");
+        auto reply = service->request("POST",
+            base
+                + QStringLiteral("&nickname=fromquery&city=%E5%8C%97%E4%BA%AC"
+                                 "&vocation=x%26y%3Dz%23w+v%2Bu%25"),
+            "nickname=a%26b%3Dc%23d+e%2Bf", "application/x-www-form-urlencoded");
         QCOMPARE(reply.status(), 0);
         QJsonObject user = reply.json.value(QStringLiteral("data")).toObject();
         QCOMPARE(user.value(QStringLiteral("nickname")).toString(), QStringLiteral("a&b=c#d e+f"));
         QCOMPARE(user.value(QStringLiteral("city")).toString(), QStringLiteral("北京"));
+        QCOMPARE(user.value(QStringLiteral("vocation")).toString(), QStringLiteral("x&y=z#w v+u%"));
 
         // Multipart fields count as parameters too.
-        const QByteArray body = "--xyz\r\nContent-Disposition: form-data; name=\"signature\"\r\n\r\n多行\r\n签名\r\n--xyz--\r\n";
+        const QByteArray body
+            = "--xyz\r\nContent-Disposition: form-data; name=\"signature\"\r\n\r\n多行\r\n签名\r\n--xyz--\r\n";
         reply = service->request("POST", base, body, "multipart/form-data; boundary=\"xyz\"");
         QCOMPARE(reply.status(), 0);
         QCOMPARE(reply.json.value(QStringLiteral("data")).toObject().value(QStringLiteral("signature")).toString(),
-                 QStringLiteral("多行\r\n签名"));
+            QStringLiteral("多行\r\n签名"));
     }
 
     void survivesMalformedRequests_data()
@@ -106,9 +111,11 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("body");
         QTest::addColumn<QByteArray>("contentType");
         QTest::newRow("multipart without boundary") << QByteArray("--a\r\n\r\n") << QByteArray("multipart/form-data");
-        QTest::newRow("multipart cut short") << QByteArray("--b\r\nContent-Disposition: form-data; name=\"file\"\r\n\r\n\xff\xd8")
-                                             << QByteArray("multipart/form-data; boundary=b");
-        QTest::newRow("bad percent escapes") << QByteArray("uid=%zz&%%%=&=&&nickname=%") << QByteArray("application/x-www-form-urlencoded");
+        QTest::newRow("multipart cut short")
+            << QByteArray("--b\r\nContent-Disposition: form-data; name=\"file\"\r\n\r\n\xff\xd8")
+            << QByteArray("multipart/form-data; boundary=b");
+        QTest::newRow("bad percent escapes")
+            << QByteArray("uid=%zz&%%%=&=&&nickname=%") << QByteArray("application/x-www-form-urlencoded");
         QTest::newRow("binary junk") << QByteArray("\x00\x01\x02\xff\xfe", 5) << QByteArray("application/octet-stream");
         QTest::newRow("json body") << QByteArray("{\"uid\": 1}") << QByteArray("application/json");
     }
@@ -116,9 +123,10 @@ private Q_SLOTS:
     {
         QFETCH(QByteArray, body);
         QFETCH(QByteArray, contentType);
-        for (const char *path : {"Api/user_update", "Api/upload_image", "Api/user_login"}) {
-            const auto reply = service->request(
-                "POST", QLatin1String(path) + QLatin1Char('?') + ZVServiceFixture::commonQuery(account.token), body, contentType);
+        for (const char *path : { "Api/user_update", "Api/upload_image", "Api/user_login" }) {
+            const auto reply = service->request("POST",
+                QLatin1String(path) + QLatin1Char('?') + ZVServiceFixture::commonQuery(account.token), body,
+                contentType);
             QCOMPARE(reply.httpStatus, 200);
             QVERIFY(reply.json.contains(QStringLiteral("status")));
         }
@@ -156,24 +164,26 @@ private Q_SLOTS:
 
     void absoluteAddressesFollowTheHostAskedFor()
     {
-        const QJsonObject uploaded = service->upload(QStringLiteral("Api/upload_image"), {}, ZVServiceFixture::sampleJpeg(),
-                                                     account.token);
-        const QString image = uploaded.value(QStringLiteral("data")).toObject().value(QStringLiteral("image")).toString();
+        const QJsonObject uploaded
+            = service->upload(QStringLiteral("Api/upload_image"), {}, ZVServiceFixture::sampleJpeg(), account.token);
+        const QString image
+            = uploaded.value(QStringLiteral("data")).toObject().value(QStringLiteral("image")).toString();
         QVERIFY2(image.startsWith(service->apiBase() + QStringLiteral("uploads/")), qPrintable(image));
         QVERIFY(image.endsWith(QStringLiteral(".jpg")));
 
-        QCOMPARE(service->post(QStringLiteral("Api/user_update"), {{QStringLiteral("image"), image}}, account.token)
+        QCOMPARE(service->post(QStringLiteral("Api/user_update"), { { QStringLiteral("image"), image } }, account.token)
                      .value(QStringLiteral("status"))
                      .toInt(),
-                 0);
+            0);
 
         // Reached under another name (here "localhost"), the address follows it.
         const QString other = QStringLiteral("http://localhost:%1/").arg(service->port());
         QNetworkAccessManager nam;
-        QNetworkReply *reply = nam.get(
-            QNetworkRequest(QUrl(other + QStringLiteral("Api/user_info?") + ZVServiceFixture::commonQuery(account.token))));
+        QNetworkReply *reply = nam.get(QNetworkRequest(
+            QUrl(other + QStringLiteral("Api/user_info?") + ZVServiceFixture::commonQuery(account.token))));
         QVERIFY(QTest::qWaitFor([reply] { return reply->isFinished(); }, 10000));
-        const QJsonObject user = QJsonDocument::fromJson(reply->readAll()).object().value(QStringLiteral("data")).toObject();
+        const QJsonObject user
+            = QJsonDocument::fromJson(reply->readAll()).object().value(QStringLiteral("data")).toObject();
         reply->deleteLater();
         QCOMPARE(user.value(QStringLiteral("image")).toString(), other + image.mid(service->apiBase().size()));
     }
@@ -182,25 +192,31 @@ private Q_SLOTS:
     {
         ZVServiceFixture plain(false);
         QVERIFY(plain.isRunning());
-        QCOMPARE(plain.request("POST", QStringLiteral("Api/user_sms"), "username=13600000009",
-                               "application/x-www-form-urlencoded")
+        QCOMPARE(plain
+                     .request("POST", QStringLiteral("Api/user_sms"), "username=13600000009",
+                         "application/x-www-form-urlencoded")
                      .status(),
-                 0);
+            0);
         QCOMPARE(plain.request("GET", QStringLiteral("dev/sms?username=13600000009")).httpStatus, 404);
-        QCOMPARE(plain.request("POST", QStringLiteral("dev/message"), "uid=1&msg=x", "application/x-www-form-urlencoded").httpStatus,
-                 404);
+        QCOMPARE(
+            plain.request("POST", QStringLiteral("dev/message"), "uid=1&msg=x", "application/x-www-form-urlencoded")
+                .httpStatus,
+            404);
         QCOMPARE(plain.request("POST", QStringLiteral("dev/clock?offset=60")).httpStatus, 404);
         QVERIFY(plain.stop());
         QVERIFY(!plain.errorOutput().contains("sms code for"));
 
         // With --dev the same endpoint answers in the fixed form.
-        QCOMPARE(service->post(QStringLiteral("Api/user_sms"), {{QStringLiteral("username"), QStringLiteral("13600000009")}})
+        QCOMPARE(service
+                     ->post(QStringLiteral("Api/user_sms"),
+                         { { QStringLiteral("username"), QStringLiteral("13600000009") } })
                      .value(QStringLiteral("status"))
                      .toInt(),
-                 0);
+            0);
         const auto dev = service->request("GET", QStringLiteral("dev/sms?username=13600000009"));
         QCOMPARE(dev.status(), 0);
-        QCOMPARE(dev.json.value(QStringLiteral("data")).toObject().value(QStringLiteral("sms_code")).toString().size(), 6);
+        QCOMPARE(
+            dev.json.value(QStringLiteral("data")).toObject().value(QStringLiteral("sms_code")).toString().size(), 6);
     }
 };
 

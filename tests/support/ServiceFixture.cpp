@@ -58,8 +58,8 @@ int ZVServiceFixture::Reply::status() const
 
 ZVServiceFixture::ZVServiceFixture(bool dev, const QStringList &extraArgs)
 {
-    QStringList args{QStringLiteral("--listen"), QStringLiteral("127.0.0.1:0"), QStringLiteral("--data-dir"),
-                     m_dataDir.path()};
+    QStringList args { QStringLiteral("--listen"), QStringLiteral("127.0.0.1:0"), QStringLiteral("--data-dir"),
+        m_dataDir.path() };
     if (dev)
         args << QStringLiteral("--dev");
     args << extraArgs;
@@ -70,8 +70,8 @@ ZVServiceFixture::ZVServiceFixture(bool dev, const QStringList &extraArgs)
         env.insert(QStringLiteral("ZELVO_SERVICE_PBKDF2_ITERATIONS"), QStringLiteral("1000"));
     m_process.setProcessEnvironment(env);
     // Drain stderr as it comes so a chatty service never blocks on a full pipe.
-    QObject::connect(&m_process, &QProcess::readyReadStandardError,
-                     [this] { m_stderr += m_process.readAllStandardError(); });
+    QObject::connect(
+        &m_process, &QProcess::readyReadStandardError, [this] { m_stderr += m_process.readAllStandardError(); });
     m_process.setProgram(QStringLiteral(ZV_SERVICE_BINARY));
     m_process.setArguments(args);
     m_process.start();
@@ -138,8 +138,8 @@ QString ZVServiceFixture::commonQuery(const QString &token)
         + QString::fromLatin1(QUrl::toPercentEncoding(token));
 }
 
-ZVServiceFixture::Reply ZVServiceFixture::send(const QByteArray &method, const QString &pathAndQuery,
-                                               const QByteArray &body, const QByteArray &contentType)
+ZVServiceFixture::Reply ZVServiceFixture::send(
+    const QByteArray &method, const QString &pathAndQuery, const QByteArray &body, const QByteArray &contentType)
 {
     Reply result;
     if (m_base.isEmpty())
@@ -165,8 +165,8 @@ ZVServiceFixture::Reply ZVServiceFixture::send(const QByteArray &method, const Q
     return result;
 }
 
-ZVServiceFixture::Reply ZVServiceFixture::request(const QByteArray &method, const QString &pathAndQuery,
-                                                  const QByteArray &body, const QByteArray &contentType)
+ZVServiceFixture::Reply ZVServiceFixture::request(
+    const QByteArray &method, const QString &pathAndQuery, const QByteArray &body, const QByteArray &contentType)
 {
     return send(method, pathAndQuery, body, contentType);
 }
@@ -179,8 +179,8 @@ QJsonObject ZVServiceFixture::post(const QString &path, const Params &params, co
     return send("POST", url, formEncode(params), "application/x-www-form-urlencoded; charset=utf-8").json;
 }
 
-QJsonObject ZVServiceFixture::upload(const QString &path, const Params &params, const QByteArray &jpeg,
-                                     const QString &token)
+QJsonObject ZVServiceFixture::upload(
+    const QString &path, const Params &params, const QByteArray &jpeg, const QString &token)
 {
     const QByteArray boundary = "zvfixture7f3a9c";
     QByteArray body;
@@ -189,7 +189,8 @@ QJsonObject ZVServiceFixture::upload(const QString &path, const Params &params, 
             + value.toUtf8() + "\r\n";
     }
     body += "--" + boundary
-        + "\r\nContent-Disposition: form-data; name=\"file\"; filename=\"image.jpg\"\r\nContent-Type: image/jpeg\r\n\r\n"
+        + "\r\nContent-Disposition: form-data; name=\"file\"; filename=\"image.jpg\"\r\nContent-Type: "
+          "image/jpeg\r\n\r\n"
         + jpeg + "\r\n--" + boundary + "--\r\n";
     return send("POST", path + QLatin1Char('?') + commonQuery(token), body, "multipart/form-data; boundary=" + boundary)
         .json;
@@ -197,16 +198,16 @@ QJsonObject ZVServiceFixture::upload(const QString &path, const Params &params, 
 
 QString ZVServiceFixture::smsCode(const QString &number)
 {
-    const Reply r = send("GET", QStringLiteral("dev/sms?username=") + QString::fromLatin1(QUrl::toPercentEncoding(number)),
-                         {}, {});
+    const Reply r = send(
+        "GET", QStringLiteral("dev/sms?username=") + QString::fromLatin1(QUrl::toPercentEncoding(number)), {}, {});
     return r.json.value(QStringLiteral("data")).toObject().value(QStringLiteral("sms_code")).toString();
 }
 
 bool ZVServiceFixture::queueMessage(const QString &uid, const QString &text)
 {
     const Reply r = send("POST", QStringLiteral("dev/message"),
-                         formEncode({{QStringLiteral("uid"), uid}, {QStringLiteral("msg"), text}}),
-                         "application/x-www-form-urlencoded");
+        formEncode({ { QStringLiteral("uid"), uid }, { QStringLiteral("msg"), text } }),
+        "application/x-www-form-urlencoded");
     return r.status() == 0;
 }
 
@@ -216,24 +217,24 @@ bool ZVServiceFixture::shiftClock(qint64 seconds)
     return r.status() == 0;
 }
 
-ZVServiceFixture::Account ZVServiceFixture::registerUser(const QString &number, const QString &password,
-                                                         const QString &sex)
+ZVServiceFixture::Account ZVServiceFixture::registerUser(
+    const QString &number, const QString &password, const QString &sex)
 {
     Account account;
-    if (post(QStringLiteral("Api/user_check"), {{QStringLiteral("username"), number}}).value(QStringLiteral("status"))
-            != QJsonValue(0))
+    if (post(QStringLiteral("Api/user_check"), { { QStringLiteral("username"), number } })
+            .value(QStringLiteral("status"))
+        != QJsonValue(0))
         return account;
-    if (post(QStringLiteral("Api/user_sms"), {{QStringLiteral("username"), number}}).value(QStringLiteral("status"))
+    if (post(QStringLiteral("Api/user_sms"), { { QStringLiteral("username"), number } }).value(QStringLiteral("status"))
         != QJsonValue(0))
         return account;
     const QString code = smsCode(number);
     if (code.isEmpty())
         return account;
-    const QJsonObject reply = post(QStringLiteral("Api/user_new"), {{QStringLiteral("username"), number},
-                                                                     {QStringLiteral("sex"), sex},
-                                                                     {QStringLiteral("password"), password},
-                                                                     {QStringLiteral("sms_code"), code},
-                                                                     {QStringLiteral("token"), QString()}});
+    const QJsonObject reply = post(QStringLiteral("Api/user_new"),
+        { { QStringLiteral("username"), number }, { QStringLiteral("sex"), sex },
+            { QStringLiteral("password"), password }, { QStringLiteral("sms_code"), code },
+            { QStringLiteral("token"), QString() } });
     const QJsonObject data = reply.value(QStringLiteral("data")).toObject();
     account.uid = data.value(QStringLiteral("uid")).toString();
     account.token = data.value(QStringLiteral("usertoken")).toString();
@@ -243,9 +244,9 @@ ZVServiceFixture::Account ZVServiceFixture::registerUser(const QString &number, 
 
 ZVServiceFixture::Account ZVServiceFixture::login(const QString &number, const QString &password)
 {
-    const QJsonObject reply = post(QStringLiteral("Api/user_login"), {{QStringLiteral("username"), number},
-                                                                       {QStringLiteral("password"), password},
-                                                                       {QStringLiteral("token"), QString()}});
+    const QJsonObject reply = post(QStringLiteral("Api/user_login"),
+        { { QStringLiteral("username"), number }, { QStringLiteral("password"), password },
+            { QStringLiteral("token"), QString() } });
     const QJsonObject data = reply.value(QStringLiteral("data")).toObject();
     Account account;
     account.uid = data.value(QStringLiteral("uid")).toString();

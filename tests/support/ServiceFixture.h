@@ -19,8 +19,7 @@
 //   QVERIFY(service.isRunning());
 //   const auto alice = service.registerUser("13800000001");
 //   service.queueMessage(alice.uid, "你好");
-class ZVServiceFixture
-{
+class ZVServiceFixture {
 public:
     using Params = QList<QPair<QString, QString>>;
 
@@ -68,13 +67,13 @@ public:
     QJsonObject upload(const QString &path, const Params &params, const QByteArray &jpeg, const QString &token = {});
     // Full control: method, path with any query, raw body.
     Reply request(const QByteArray &method, const QString &pathAndQuery, const QByteArray &body = {},
-                  const QByteArray &contentType = {});
+        const QByteArray &contentType = {});
     Reply lastReply() const { return m_last; }
 
     // Registers a new account (user_check, user_sms, /dev/sms, user_new) and answers its
     // uid and session token; an invalid Account when any step fails.
     Account registerUser(const QString &number, const QString &password = QStringLiteral("secret123"),
-                         const QString &sex = QStringLiteral("1"));
+        const QString &sex = QStringLiteral("1"));
     Account login(const QString &number, const QString &password = QStringLiteral("secret123"));
 
     // A small real JPEG for upload tests.
@@ -86,8 +85,8 @@ public:
     bool stop();
 
 private:
-    Reply send(const QByteArray &method, const QString &pathAndQuery, const QByteArray &body,
-               const QByteArray &contentType);
+    Reply send(
+        const QByteArray &method, const QString &pathAndQuery, const QByteArray &body, const QByteArray &contentType);
 
     QTemporaryDir m_dataDir;
     QProcess m_process;
