@@ -1,5 +1,6 @@
 #include "DeviceInfo.h"
 #include "PushRegistry.h"
+#include "ServiceFixture.h"
 #include "TestEnvironment.h"
 
 #include <QJsonDocument>
@@ -220,6 +221,39 @@ private Q_SLOTS:
         // Pushes still flow on the new channel.
         peer.send(QStringLiteral(R"({"type":"push","payload":{"user_msg":"hi"}})"));
         QVERIFY(ZVTest::waitFor([&] { return recorder.payloads.size() == 2; }));
+    }
+
+    void theServiceAddressesPushesToTheTokenItGave()
+    {
+        ZVServiceFixture service;
+        QVERIFY(service.isRunning());
+        const auto alice = service.registerUser(QStringLiteral("13800000007"));
+        QVERIFY(alice.isValid());
+
+        Recorder recorder;
+        PushRegistry registry;
+        registry.setApiBaseUrl(QUrl(service.apiBase()));
+        registry.setDelegate(&recorder);
+        registry.registerForRemoteNotificationTypes(7);
+        QVERIFY(ZVTest::waitFor([&] { return recorder.tokens.size() == 1; }));
+        QCOMPARE(recorder.tokens[0].size(), 32);
+
+        // Logging in with the token, written as the client writes bytes, binds it to the user.
+        QString wire = QStringLiteral("<");
+        for (int i = 0; i < 32; i += 4) {
+            if (i)
+                wire += QLatin1Char(' ');
+            wire += QString::fromLatin1(recorder.tokens[0].mid(i, 4).toHex());
+        }
+        wire += QLatin1Char('>');
+        const QJsonObject login = service.post(QStringLiteral("Api/user_login"),
+                                               {{"username", "13800000007"}, {"password", "secret123"}, {"token", wire}});
+        QCOMPARE(login.value("status").toInt(-1), 0);
+
+        QVERIFY(service.queueMessage(alice.uid, QStringLiteral("有人向你发起了约会")));
+        QVERIFY(ZVTest::waitFor([&] { return recorder.payloads.size() == 1; }));
+        QCOMPARE(recorder.payloads[0].value("user_msg").toString(), QStringLiteral("有人向你发起了约会"));
+        QVERIFY(recorder.failures.isEmpty());
     }
 };
 
