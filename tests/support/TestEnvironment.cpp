@@ -3,7 +3,10 @@
 #include "Application.h"
 #include "Clock.h"
 #include "CredentialStore.h"
+#include "LocationManager.h"
 #include "SettingsStore.h"
+#include "UrlOpener.h"
+#include "WebView.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -32,6 +35,11 @@ void useFreshEnvironment()
     // The client's font, so text measures in tests as it does in the app.
     Platform::Application::installAppFont();
     Platform::SettingsStore::setFilePath(scratchDir() + QStringLiteral("/settings.ini"));
+    // Tests never start the browser engine nor hand addresses to the desktop, and location
+    // answers do not depend on the machine's positioning plugins.
+    Platform::WebView::setUsesPlaceholder(true);
+    Platform::UrlOpener::setRecording(true);
+    Platform::LocationManager::setSystemSourcesAllowed(false);
     // A keychain service of this program's own, so test programs running side by side in one
     // keyring never see each other's secrets.
     Platform::CredentialStore::setStandardServiceName(
