@@ -6,6 +6,7 @@
 #include "WindowShell.h"
 #include "ZVConfig.h"
 #include "ZVDictionary.h"
+#include "ZVHeartBeat.h"
 #include "ZVSettings.h"
 #include "ZVViewController.h"
 
@@ -53,7 +54,7 @@ bool ZVAppDelegate::applicationDidFinishLaunching(Platform::Application *applica
     auto *root = new ZVViewController;
     m_viewController = root;
     // 5. The message poll reports to the root; its first use schedules the first poll.
-    // HEARTBEAT-PENDING
+    ZVHeartBeat::sharedZVHeartBeat()->setHeartBeatDelegate(root);
     // 6. Shown; once on screen the root chooses welcome or home.
     application->setRootViewController(root);
     m_window->show();

@@ -2,12 +2,13 @@
 
 #include "ZVBaseNavigationController.h"
 #include "ZVBaseViewController.h"
+#include "ZVHeartBeatDelegate.h"
 #include "ui_ZVViewController.h"
 
 // The root screen: shows either the welcome pages (nobody logged in) or the home tabs, each in
 // its own navigation stack, presents the login and registration flows, and shows the
 // messages of the poll and of pushes.
-class ZVViewController : public ZVBaseViewController
+class ZVViewController : public ZVBaseViewController, public ZVHeartBeatDelegate
 {
     Q_OBJECT
     ZV_SCREEN(ZVViewController)
@@ -28,7 +29,7 @@ public:
     void authenticationDidFinished(QObject *sender);
 
     // A message of the poll.
-    void heartBeatDidRecivedMsg(const QString &msg);
+    void heartBeatDidRecivedMsg(const QString &msg) override;
     // The "Zelvo" alert, with a vibration unless the user switched it off.
     void showMsg(const QString &msg);
 

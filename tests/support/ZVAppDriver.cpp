@@ -1,15 +1,18 @@
 #include "ZVAppDriver.h"
 
 #include "Application.h"
+#include "Clock.h"
 #include "SystemAlert.h"
 #include "TestEnvironment.h"
 #include "ViewController.h"
+#include "ZVBaseViewController.h"
 #include "WindowShell.h"
 #include "ZVAppDelegate.h"
 #include "ZVWarningView.h"
 
-#include <QAbstractButton>
+#include <QPushButton>
 #include <QCoreApplication>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QTest>
 
@@ -79,7 +82,17 @@ void ZVAppDriver::type(QLineEdit *field, const QString &text)
         return;
     field->setFocus();
     field->clear();
-    QTest::keyClicks(field, text);
+    for (const QChar c : text) {
+        if (c.unicode() < 0x80) {
+            QTest::keyClick(field, c.toLatin1());
+        } else {
+            // Text an input method would commit: a key event carrying the character.
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
+            QCoreApplication::sendEvent(field, &press);
+            QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, QString(c));
+            QCoreApplication::sendEvent(field, &release);
+        }
+    }
     QCoreApplication::processEvents();
 }
 
@@ -150,12 +163,28 @@ bool ZVAppDriver::waitFor(const std::function<bool()> &done, int timeoutMs)
     return ZVTest::waitFor(done, timeoutMs);
 }
 
+bool ZVAppDriver::runUntil(const std::function<bool()> &done, double virtualSeconds)
+{
+    constexpr double kStep = 0.1;
+    for (double passed = 0; passed <= virtualSeconds; passed += kStep) {
+        ZVTest::waitFor([&done] { return done(); }, 5);
+        if (done())
+            return true;
+        Platform::Clock::instance().advance(kStep);
+        QCoreApplication::processEvents();
+    }
+    return done();
+}
+
 bool ZVAppDriver::waitForIdle(int timeoutMs)
 {
+    // A screen keeps its loading panel until its request has ended.
     const bool idle = ZVTest::waitFor(
         [this] {
-            ZVWarningView *p = panel();
-            return !p || p->type() != ZVWarningView::Loading;
+            for (Platform::ViewController *vc : allScreens())
+                if (auto *screen = qobject_cast<ZVBaseViewController *>(vc); screen && screen->warningView())
+                    return false;
+            return true;
         },
         timeoutMs);
     // Let the loading panel's fade and any new panel's slide finish.

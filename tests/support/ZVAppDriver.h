@@ -50,6 +50,16 @@ public:
         return found;
     }
     static bool isOnScreen(Platform::ViewController *vc);
+    // The latest made screen of that class that still exists, shown or covered.
+    template <class T>
+    T *find() const
+    {
+        T *found = nullptr;
+        for (Platform::ViewController *vc : allScreens())
+            if (auto *t = qobject_cast<T *>(vc))
+                found = t;
+        return found;
+    }
 
     // A tap (press and release inside), then the event loop runs.
     void click(QAbstractButton *button);
@@ -73,6 +83,9 @@ public:
     // Spins until `done` or a real-time bound passes, letting the virtual clock follow in
     // small steps so request time-outs cannot fire early.
     bool waitFor(const std::function<bool()> &done, int timeoutMs = 10000);
+    // Lets up to `virtualSeconds` of the virtual clock pass until `done`, no faster than 0.1 s
+    // per 5 ms of real time, so a loopback reply always beats a 10 s request time-out.
+    bool runUntil(const std::function<bool()> &done, double virtualSeconds);
     // Until no loading panel is shown (the request ended).
     bool waitForIdle(int timeoutMs = 10000);
 
