@@ -120,7 +120,6 @@ ServiceRequest ServiceRequest::fromHttp(const QHttpServerRequest &http, const QS
         r.m_path.remove(0, 1);
     switch (http.method()) {
     case QHttpServerRequest::Method::Get:
-    case QHttpServerRequest::Method::Head:
         r.m_method = Method::Get;
         break;
     case QHttpServerRequest::Method::Post:
