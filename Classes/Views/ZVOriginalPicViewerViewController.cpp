@@ -184,6 +184,12 @@ void ZVOriginalPicViewerViewController::requestDidFinished(ZVHTTPRequest *reques
         return;
     }
     const QImage image = QImage::fromData(body);
+    // Bytes that are no picture at all (an error reply, an empty body) are a failed download,
+    // not a failed album write.
+    if (image.isNull()) {
+        dataLoadDidFailed(QStringLiteral("图片下载失败"), false);
+        return;
+    }
     dataLoadDidStarted(QStringLiteral("正在保存到相册"));
     QPointer<ZVOriginalPicViewerViewController> self(this);
     Platform::PhotoAlbum::saveImage(image, [self](const QString &error, const QString &) {
