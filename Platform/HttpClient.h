@@ -13,8 +13,7 @@ class HttpTransfer;
 // HttpTransfer goes through. It keeps no reply cache and no persistent connections (every
 // transfer asks for "Connection: close"). Transfers run on Qt's network thread and report on
 // the UI thread.
-class HttpClient
-{
+class HttpClient {
 public:
     // Default time-out of a transfer, and of one that uploads a file.
     static constexpr double kDefaultTimeOutSeconds = 10.0;

@@ -53,18 +53,18 @@ void HttpTransfer::setRequestHeader(const QByteArray &name, const QByteArray &va
             return;
         }
     }
-    m_requestHeaders.append({name, value});
+    m_requestHeaders.append({ name, value });
 }
 
 void HttpTransfer::addPostValue(const QString &name, const QString &value)
 {
-    m_postValues.append({name, value});
+    m_postValues.append({ name, value });
 }
 
-void HttpTransfer::addData(const QByteArray &data, const QString &fileName, const QString &contentType,
-                           const QString &name)
+void HttpTransfer::addData(
+    const QByteArray &data, const QString &fileName, const QString &contentType, const QString &name)
 {
-    m_files.append({data, fileName, contentType, name});
+    m_files.append({ data, fileName, contentType, name });
 }
 
 QByteArray HttpTransfer::responseHeader(const QByteArray &name) const
@@ -111,7 +111,7 @@ void HttpTransfer::start()
     // HTTP/2 multiplexes over one kept-alive connection, which is exactly what we turn off.
     request.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
     request.setAttribute(QNetworkRequest::CacheLoadControlAttribute,
-                         m_allowCache ? QNetworkRequest::PreferCache : QNetworkRequest::AlwaysNetwork);
+        m_allowCache ? QNetworkRequest::PreferCache : QNetworkRequest::AlwaysNetwork);
     request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
     for (const Header &h : m_requestHeaders)
         request.setRawHeader(h.first, h.second);
@@ -127,8 +127,9 @@ void HttpTransfer::start()
         }
         for (const FilePart &file : m_files) {
             QHttpPart part;
-            part.setRawHeader("Content-Disposition", "form-data; name=\"" + dispositionName(file.name)
-                                                         + "\"; filename=\"" + dispositionName(file.fileName) + '"');
+            part.setRawHeader("Content-Disposition",
+                "form-data; name=\"" + dispositionName(file.name) + "\"; filename=\"" + dispositionName(file.fileName)
+                    + '"');
             part.setRawHeader("Content-Type", file.contentType.toUtf8());
             part.setBody(file.data);
             multiPart->append(part);
@@ -144,9 +145,12 @@ void HttpTransfer::start()
 
     connect(m_reply, &QNetworkReply::metaDataChanged, this, &HttpTransfer::onMetaData);
     connect(m_reply, &QNetworkReply::finished, this, &HttpTransfer::onFinished);
-    connect(m_reply, &QNetworkReply::uploadProgress, this, [this](qint64 sent, qint64) { onProgress(sent, true); });
-    connect(m_reply, &QNetworkReply::downloadProgress, this,
-            [this](qint64 received, qint64) { onProgress(received, false); });
+    // Upload progress costs a cross-thread event per chunk; only a file upload is long enough
+    // to need it for the time-out.
+    if (!m_files.isEmpty())
+        connect(m_reply, &QNetworkReply::uploadProgress, this, [this](qint64 sent, qint64) { onProgress(sent, true); });
+    // readyRead, not downloadProgress: Qt throttles the latter and may drop the last one.
+    connect(m_reply, &QNetworkReply::readyRead, this, [this] { onProgress(m_reply->bytesAvailable(), false); });
     armTimeOut();
     // Reported from the event loop, so the caller's start() returns first.
     QMetaObject::invokeMethod(this, &HttpTransfer::deliverStarted, Qt::QueuedConnection);
@@ -292,12 +296,26 @@ void HttpTransfer::releaseReply(bool abortIt)
 
 void HttpTransfer::armTimeOut()
 {
+    // Activity only moves the deadline; the one pending check re-arms itself for what is left,
+    // so a busy transfer does not churn timers.
     Clock &clock = Clock::instance();
-    clock.cancel(m_timeOut);
-    m_timeOut = clock.schedule(
-        m_timeOutSeconds,
+    m_lastActivity = clock.elapsed();
+    if (m_timeOut != 0 && clock.isScheduled(m_timeOut))
+        return;
+    scheduleTimeOutCheck(m_timeOutSeconds);
+}
+
+void HttpTransfer::scheduleTimeOutCheck(double delay)
+{
+    m_timeOut = Clock::instance().schedule(
+        delay,
         [this] {
             m_timeOut = 0;
+            const double left = m_lastActivity + m_timeOutSeconds - Clock::instance().elapsed();
+            if (left > 1e-6) {
+                scheduleTimeOutCheck(left);
+                return;
+            }
             fail(Error::TimedOut, QStringLiteral("timed out"));
         },
         this);

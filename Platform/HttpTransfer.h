@@ -29,8 +29,7 @@ namespace Platform {
 //
 // Time-out: the transfer fails when no bytes have moved either way for timeOutSeconds() of
 // the shared clock (virtual in tests).
-class HttpTransfer : public QObject
-{
+class HttpTransfer : public QObject {
     Q_OBJECT
 public:
     enum class State { Ready, Executing, Finished, Failed, Aborted };
@@ -61,9 +60,9 @@ public:
     bool isExecuting() const { return m_state == State::Executing; }
 
     // The reply, as far as it came.
-    int responseStatusCode() const { return m_statusCode; }  // 0 before headers
-    QByteArray responseData() const { return m_body; }  // the whole body once finished
-    QByteArray responseHeader(const QByteArray &name) const;  // case-insensitive; empty if absent
+    int responseStatusCode() const { return m_statusCode; } // 0 before headers
+    QByteArray responseData() const { return m_body; } // the whole body once finished
+    QByteArray responseHeader(const QByteArray &name) const; // case-insensitive; empty if absent
     bool hasResponseHeader(const QByteArray &name) const;
     QList<Header> responseHeaders() const { return m_responseHeaders; }
     Error error() const { return m_error; }
@@ -95,6 +94,7 @@ private:
     void captureHeaders();
     void releaseReply(bool abortIt);
     void armTimeOut();
+    void scheduleTimeOutCheck(double delay);
     QByteArray formBody() const;
 
     QUrl m_url;
@@ -109,6 +109,7 @@ private:
     bool m_headersDelivered = false;
     QNetworkReply *m_reply = nullptr;
     Clock::TimerId m_timeOut = 0;
+    double m_lastActivity = 0; // Clock::elapsed() of the last bytes moved
     qint64 m_maxResponseBytes = 0;
 
     int m_statusCode = 0;

@@ -116,8 +116,8 @@ bool ZVConfig::applyArguments(const QStringList &arguments, QString *error)
     QString web;
     for (qsizetype i = 0; i < arguments.size(); ++i) {
         const QString &arg = arguments.at(i);
-        for (const auto &[option, target] : {std::pair{QStringLiteral("--api-base"), &api},
-                                             std::pair{QStringLiteral("--web-base"), &web}}) {
+        for (const auto &[option, target] :
+            { std::pair { QStringLiteral("--api-base"), &api }, std::pair { QStringLiteral("--web-base"), &web } }) {
             QString given;
             if (arg == option) {
                 if (i + 1 >= arguments.size()) {

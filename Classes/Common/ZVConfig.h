@@ -7,8 +7,7 @@
 // outside services. Defaults are fixed at build time (each may be overridden with a
 // -DZV_CONFIG_<NAME>="..." compile definition); the app may replace the two base URLs from its
 // command line. Callers read values here and never spell them out themselves.
-class ZVConfig
-{
+class ZVConfig {
 public:
     ZVConfig() = delete;
 

@@ -38,9 +38,28 @@ bool isUrlCharacter(char c)
     if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'))
         return true;
     switch (c) {
-    case '-': case '.': case '_': case '~':  // unreserved
-    case ':': case '/': case '?': case '#': case '[': case ']': case '@':  // general delimiters
-    case '!': case '$': case '&': case '\'': case '(': case ')': case '*': case '+': case ',': case ';': case '=':
+    case '-':
+    case '.':
+    case '_':
+    case '~': // unreserved
+    case ':':
+    case '/':
+    case '?':
+    case '#':
+    case '[':
+    case ']':
+    case '@': // general delimiters
+    case '!':
+    case '$':
+    case '&':
+    case '\'':
+    case '(':
+    case ')':
+    case '*':
+    case '+':
+    case ',':
+    case ';':
+    case '=':
         return true;
     default:
         return false;
@@ -49,8 +68,8 @@ bool isUrlCharacter(char c)
 
 int monthFromName(QByteArrayView name)
 {
-    static const char *const months[] = {"jan", "feb", "mar", "apr", "may", "jun",
-                                         "jul", "aug", "sep", "oct", "nov", "dec"};
+    static const char *const months[]
+        = { "jan", "feb", "mar", "apr", "may", "jun", "jul", "aug", "sep", "oct", "nov", "dec" };
     if (name.size() != 3)
         return 0;
     for (int i = 0; i < 12; ++i) {
@@ -62,7 +81,7 @@ int monthFromName(QByteArrayView name)
 
 bool isDayName(QByteArrayView name)
 {
-    static const char *const days[] = {"mon", "tue", "wed", "thu", "fri", "sat", "sun"};
+    static const char *const days[] = { "mon", "tue", "wed", "thu", "fri", "sat", "sun" };
     for (const char *d : days) {
         if (name.compare(QByteArrayView(d, 3), Qt::CaseInsensitive) == 0)
             return true;
@@ -93,7 +112,7 @@ bool zoneOffset(QByteArrayView zone, int *seconds)
     }
     QByteArrayView rest = zone;
     bool named = false;
-    for (const char *prefix : {"GMT", "UTC", "UT"}) {
+    for (const char *prefix : { "GMT", "UTC", "UT" }) {
         if (rest.startsWith(QByteArrayView(prefix))) {
             rest = rest.sliced(qstrlen(prefix));
             named = true;
@@ -117,8 +136,7 @@ bool zoneOffset(QByteArrayView zone, int *seconds)
     } else if (rest.size() <= 2) {
         if (!readNumber(rest, 1, 2, &hours))
             return false;
-    } else if (!readNumber(rest.first(rest.size() - 2), 1, 2, &hours)
-               || !readNumber(rest.last(2), 2, 2, &minutes)) {
+    } else if (!readNumber(rest.first(rest.size() - 2), 1, 2, &hours) || !readNumber(rest.last(2), 2, 2, &minutes)) {
         return false;
     }
     if (hours > 23 || minutes > 59)
@@ -156,7 +174,7 @@ bool ZVHTTPRequest::addRequestParam(const QVariant &value, const QString &key)
             return true;
         }
     }
-    m_postValues.append({key, value});
+    m_postValues.append({ key, value });
     return true;
 }
 
@@ -233,8 +251,14 @@ void ZVHTTPRequest::dropTransfer()
 QUrl ZVHTTPRequest::buildURL() const
 {
     const Platform::DeviceInfo &device = Platform::DeviceInfo::current();
+    // The token goes only to the service, never to an outside address.
+    static QString cachedBaseText;
+    static QUrl apiBase;
+    if (const QString base = ZVConfig::apiBaseUrl(); base != cachedBaseText) {
+        cachedBaseText = base;
+        apiBase = QUrl(base);
+    }
     QString token;
-    const QUrl apiBase(ZVConfig::apiBaseUrl());
     if (apiBase.isParentOf(m_baseUrl) || apiBase.matches(m_baseUrl, QUrl::RemoveQuery | QUrl::RemoveFragment))
         token = ZVSettings::token();
 
@@ -288,8 +312,8 @@ void ZVHTTPRequest::startTransfer()
     for (const auto &[key, value] : m_postValues)
         transfer->addPostValue(key, wireText(value));
     if (upload)
-        transfer->addData(m_uploadData, QStringLiteral("image.jpg"), QStringLiteral("image/jpeg"),
-                          QStringLiteral("file"));
+        transfer->addData(
+            m_uploadData, QStringLiteral("image.jpg"), QStringLiteral("image/jpeg"), QStringLiteral("file"));
 
     connect(transfer, &Platform::HttpTransfer::started, this, &ZVHTTPRequest::onStarted);
     connect(transfer, &Platform::HttpTransfer::headersReceived, this, &ZVHTTPRequest::onHeaders);
@@ -317,8 +341,11 @@ void ZVHTTPRequest::onHeaders(Platform::HttpTransfer *transfer)
         const QDateTime serverNow = parseHttpDate(date);
         if (serverNow.isValid()) {
             // Integer division truncates toward zero, as the offset wants.
-            const qint64 ms = serverNow.msecsTo(Platform::Clock::instance().now());
-            ZVSettings::setServerTimeAddition(ms / 1000);
+            const qint64 seconds = serverNow.msecsTo(Platform::Clock::instance().now()) / 1000;
+            // Most replies bring the same offset; skip the settings write then.
+            if (!ZVSettings::contains(ZVSettings::serverTimeAddition)
+                || ZVSettings::serverTimeAdditionValue() != seconds)
+                ZVSettings::setServerTimeAddition(seconds);
         }
     }
 
@@ -370,7 +397,7 @@ void ZVHTTPRequest::onFinished(Platform::HttpTransfer *transfer)
     }
     const QString info = reply.getValidStringValueFromDic("info");
     qInfo("err status = %d, info = %s", status, qUtf8Printable(info));
-    m_err = ZVRequestError{status, info};
+    m_err = ZVRequestError { status, info };
     reportFailure();
 }
 

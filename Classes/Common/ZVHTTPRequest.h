@@ -1,5 +1,6 @@
 #pragma once
 
+#include "HttpTransfer.h"
 #include "ZVHTTPRequestDelegate.h"
 
 #include <QByteArray>
@@ -13,10 +14,6 @@
 
 #include <memory>
 #include <optional>
-
-namespace Platform {
-class HttpTransfer;
-}
 
 // The failure an envelope check found: the reply's `status` and its `info` text.
 struct ZVRequestError {
@@ -37,8 +34,7 @@ struct ZVRequestError {
 //
 // Ownership: the caller owns the request (delete it, or give it a parent). It may be deleted,
 // restarted or cancelled from inside any delegate call.
-class ZVHTTPRequest : public QObject
-{
+class ZVHTTPRequest : public QObject {
     Q_OBJECT
 public:
     using Params = QList<QPair<QString, QVariant>>;

@@ -10,8 +10,7 @@ class ZVHTTPRequest;
 // Weak reference: each delegate carries a liveness token that dies with it; a request holds
 // only a weak view of that token and calls nothing once it is gone. This works for any
 // delegate, QObject or not, and needs no cooperation from the delegate's own destructor.
-class ZVHTTPRequestDelegate
-{
+class ZVHTTPRequestDelegate {
 public:
     virtual ~ZVHTTPRequestDelegate() = default;
 

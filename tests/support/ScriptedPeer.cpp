@@ -29,7 +29,7 @@ QList<QPair<QString, QString>> decodePairs(const QByteArray &encoded, bool plusI
         const qsizetype eq = item.indexOf('=');
         const QByteArray name = eq < 0 ? item : item.left(eq);
         const QByteArray value = eq < 0 ? QByteArray() : item.mid(eq + 1);
-        out.append({QUrl::fromPercentEncoding(name), QUrl::fromPercentEncoding(value)});
+        out.append({ QUrl::fromPercentEncoding(name), QUrl::fromPercentEncoding(value) });
     }
     return out;
 }
@@ -127,7 +127,7 @@ QList<RecordedRequest::Part> RecordedRequest::multipartParts() const
         pos += delimiter.size();
         if (body.mid(pos, 2) == "--")
             break;
-        pos += 2;  // CRLF after the delimiter
+        pos += 2; // CRLF after the delimiter
         const qsizetype headersEnd = body.indexOf("\r\n\r\n", pos);
         if (headersEnd < 0)
             break;
@@ -167,7 +167,7 @@ ScriptedReply ScriptedReply::text(const QByteArray &body, const QByteArray &cont
     r.status = status;
     r.reason = status == 200 ? QByteArray("OK") : QByteArray("Status");
     r.body = body;
-    r.headers.append({"Content-Type", contentType});
+    r.headers.append({ "Content-Type", contentType });
     return r;
 }
 
@@ -192,17 +192,18 @@ ScriptedReply ScriptedReply::reset()
     return r;
 }
 
-ScriptedReply ScriptedReply::raw(const QByteArray &bytes)
+ScriptedReply ScriptedReply::raw(const QByteArray &bytes, bool keepOpen)
 {
     ScriptedReply r;
     r.action = Action::Raw;
     r.body = bytes;
+    r.keepOpen = keepOpen;
     return r;
 }
 
 ScriptedReply &ScriptedReply::withHeader(const QByteArray &name, const QByteArray &value)
 {
-    headers.append({name, value});
+    headers.append({ name, value });
     return *this;
 }
 
@@ -323,7 +324,7 @@ void ScriptedPeer::process(QTcpSocket *socket)
             const QByteArray line = lines.at(i).trimmed();
             const qsizetype colon = line.indexOf(':');
             if (colon > 0)
-                request.headers.append({line.left(colon).trimmed(), line.mid(colon + 1).trimmed()});
+                request.headers.append({ line.left(colon).trimmed(), line.mid(colon + 1).trimmed() });
         }
         const qsizetype bodyStart = headEnd + 4;
         qsizetype end = bodyStart;
@@ -380,7 +381,8 @@ void ScriptedPeer::finishWith(QTcpSocket *socket, const RecordedRequest &request
         return;
     case ScriptedReply::Action::Raw:
         socket->write(reply.body);
-        socket->disconnectFromHost();
+        if (!reply.keepOpen)
+            socket->disconnectFromHost();
         return;
     case ScriptedReply::Action::Respond:
         break;

@@ -4,6 +4,7 @@
 #include <QDateTime>
 #include <QHash>
 #include <QList>
+#include <QMetaType>
 #include <QObject>
 #include <QPair>
 #include <QString>
@@ -18,15 +19,15 @@ namespace ZVTest {
 
 // One request as it arrived on the wire.
 struct RecordedRequest {
-    QByteArray method;  // "GET", "POST"
-    QByteArray target;  // path and query as sent, still percent-encoded
-    QByteArray path;  // before '?', encoded
-    QByteArray query;  // after '?', encoded (empty when none)
-    QList<QPair<QByteArray, QByteArray>> headers;  // in arrival order, names as sent
-    QByteArray body;  // de-chunked
-    int connection = 0;  // which accepted connection (1, 2, ...) carried it
+    QByteArray method; // "GET", "POST"
+    QByteArray target; // path and query as sent, still percent-encoded
+    QByteArray path; // before '?', encoded
+    QByteArray query; // after '?', encoded (empty when none)
+    QList<QPair<QByteArray, QByteArray>> headers; // in arrival order, names as sent
+    QByteArray body; // de-chunked
+    int connection = 0; // which accepted connection (1, 2, ...) carried it
 
-    QByteArray header(const QByteArray &name) const;  // case-insensitive; empty when absent
+    QByteArray header(const QByteArray &name) const; // case-insensitive; empty when absent
     bool hasHeader(const QByteArray &name) const;
 
     // Decoded name/value pairs in order: the query, and a URL-encoded form body ('+' is a
@@ -38,7 +39,7 @@ struct RecordedRequest {
     // The parts of a multipart/form-data body.
     struct Part {
         QString name;
-        QString fileName;  // empty for plain fields
+        QString fileName; // empty for plain fields
         QByteArray contentType;
         QByteArray body;
     };
@@ -48,30 +49,31 @@ struct RecordedRequest {
 // What the peer does with one request.
 struct ScriptedReply {
     enum class Action {
-        Respond,  // send the reply (after `delay` seconds of the shared clock, if any)
-        Hang,  // never answer; keep the connection open
-        Close,  // close the connection without a word
-        Reset,  // abort the connection (RST where the OS allows)
-        Raw,  // send `body` as the complete raw bytes, then close
+        Respond, // send the reply (after `delay` seconds of the shared clock, if any)
+        Hang, // never answer; keep the connection open
+        Close, // close the connection without a word
+        Reset, // abort the connection (RST where the OS allows)
+        Raw, // send `body` as the complete raw bytes, then close (or stay silent: `keepOpen`)
     };
 
     Action action = Action::Respond;
     int status = 200;
     QByteArray reason = "OK";
-    QList<QPair<QByteArray, QByteArray>> headers;  // Content-Length and Connection are added
+    QList<QPair<QByteArray, QByteArray>> headers; // Content-Length and Connection are added
     QByteArray body;
     // The Date header: the shared clock's now unless `date` is set; none when `omitDate`.
     std::optional<QDateTime> date;
-    QByteArray rawDate;  // when set, sent verbatim as the Date value
+    QByteArray rawDate; // when set, sent verbatim as the Date value
     bool omitDate = false;
-    double delay = 0;  // seconds on Platform::Clock (virtual in tests)
+    double delay = 0; // seconds on Platform::Clock (virtual in tests)
+    bool keepOpen = false; // Raw: leave the connection open after the bytes
 
     static ScriptedReply json(const QByteArray &body, int status = 200);
     static ScriptedReply text(const QByteArray &body, const QByteArray &contentType, int status = 200);
     static ScriptedReply hang();
     static ScriptedReply close();
     static ScriptedReply reset();
-    static ScriptedReply raw(const QByteArray &bytes);
+    static ScriptedReply raw(const QByteArray &bytes, bool keepOpen = false);
 
     ScriptedReply &withHeader(const QByteArray &name, const QByteArray &value);
     ScriptedReply &withDate(const QDateTime &when);
@@ -90,8 +92,7 @@ struct ScriptedReply {
 //     QCOMPARE(peer.requests().at(0).method, "POST");
 //
 // Lives in, and is used from, the thread that created it.
-class ScriptedPeer : public QObject
-{
+class ScriptedPeer : public QObject {
     Q_OBJECT
 public:
     explicit ScriptedPeer(QObject *parent = nullptr);
@@ -99,7 +100,7 @@ public:
 
     bool isListening() const;
     quint16 port() const;
-    QString baseUrl() const;  // "http://127.0.0.1:PORT/"
+    QString baseUrl() const; // "http://127.0.0.1:PORT/"
     QString url(const QString &path) const { return baseUrl() + path; }
 
     void enqueue(const ScriptedReply &reply);
@@ -126,7 +127,7 @@ private:
         QTcpSocket *socket = nullptr;
         QByteArray buffer;
         int number = 0;
-        bool busy = false;  // a reply is pending (delayed or hanging)
+        bool busy = false; // a reply is pending (delayed or hanging)
     };
 
     void onNewConnection();
@@ -146,3 +147,5 @@ private:
 };
 
 } // namespace ZVTest
+
+Q_DECLARE_METATYPE(ZVTest::ScriptedReply)
