@@ -6,8 +6,7 @@
 namespace Platform {
 
 // A row's place in a table: section and row, both zero-based.
-class IndexPath
-{
+class IndexPath {
 public:
     constexpr IndexPath() = default;
     constexpr IndexPath(int row, int section)

@@ -45,8 +45,7 @@ bool fuzzyEqual(const QPointF &a, const QPointF &b)
     return std::abs(a.x() - b.x()) < 1e-6 && std::abs(a.y() - b.y()) < 1e-6;
 }
 
-class ScrollIndicator : public QWidget
-{
+class ScrollIndicator : public QWidget {
 public:
     explicit ScrollIndicator(QWidget *parent)
         : QWidget(parent)
@@ -156,7 +155,7 @@ QPointF ScrollView::maximumContentOffset() const
 {
     const QPointF min = minimumContentOffset();
     return QPointF(std::max(min.x(), m_contentSize.width() + m_inset.right() - width()),
-                   std::max(min.y(), m_contentSize.height() + m_inset.bottom() - height()));
+        std::max(min.y(), m_contentSize.height() + m_inset.bottom() - height()));
 }
 
 QPointF ScrollView::clamped(const QPointF &offset) const
@@ -309,7 +308,7 @@ QPointF ScrollView::dragOffsetFor(const QPointF &globalPos) const
         return value;
     };
     return QPointF(axis(raw.x(), min.x(), max.x(), width(), canScrollHorizontally(), m_offset.x()),
-                   axis(raw.y(), min.y(), max.y(), height(), canScrollVertically(), m_offset.y()));
+        axis(raw.y(), min.y(), max.y(), height(), canScrollVertically(), m_offset.y()));
 }
 
 void ScrollView::stopMotion()
@@ -511,8 +510,8 @@ void ScrollView::mouseMoveEvent(QMouseEvent *event)
                     return hi + inverse(value - hi);
                 return value;
             };
-            m_dragOriginOffset = QPointF(unband(m_offset.x(), min.x(), max.x(), width()),
-                                         unband(m_offset.y(), min.y(), max.y(), height()));
+            m_dragOriginOffset = QPointF(
+                unband(m_offset.x(), min.x(), max.x(), width()), unband(m_offset.y(), min.y(), max.y(), height()));
             // Only the slop is lost: the content moves by the rest of the way at once.
             const QPointF slop = vertical ? QPointF(0, delta.y() > 0 ? kDragSlop : -kDragSlop)
                                           : QPointF(delta.x() > 0 ? kDragSlop : -kDragSlop, 0);
@@ -612,7 +611,8 @@ void ScrollView::updateIndicator()
         progress = 1;
     }
     const double y = kIndicatorInset + progress * (track - length);
-    m_indicator->setGeometry(pixelRect(QRectF(width() - kIndicatorWidth - kIndicatorInset, y, kIndicatorWidth, length)));
+    m_indicator->setGeometry(
+        pixelRect(QRectF(width() - kIndicatorWidth - kIndicatorInset, y, kIndicatorWidth, length)));
 }
 
 void ScrollView::flashIndicator()

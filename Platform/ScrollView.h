@@ -25,8 +25,7 @@ namespace Platform {
 // Content is made of subviews placed in content coordinates with addSubview(); the scroll
 // view moves them as the offset changes. Everything that moves over time runs on the shared
 // clock, so tests step it with the virtual clock.
-class ScrollView : public QWidget
-{
+class ScrollView : public QWidget {
     Q_OBJECT
 public:
     static constexpr double kAnimationDuration = 0.3;

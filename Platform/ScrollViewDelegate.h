@@ -5,8 +5,7 @@ namespace Platform {
 class ScrollView;
 
 // What a scroll view tells while it moves; every call is optional.
-class ScrollViewDelegate
-{
+class ScrollViewDelegate {
 public:
     virtual ~ScrollViewDelegate() = default;
 

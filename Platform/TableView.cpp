@@ -23,7 +23,7 @@ double sane(double h)
 QRectF lerpRect(const QRectF &a, const QRectF &b, double t)
 {
     return QRectF(Animation::lerp(a.x(), b.x(), t), Animation::lerp(a.y(), b.y(), t),
-                  Animation::lerp(a.width(), b.width(), t), Animation::lerp(a.height(), b.height(), t));
+        Animation::lerp(a.width(), b.width(), t), Animation::lerp(a.height(), b.height(), t));
 }
 } // namespace
 
@@ -87,8 +87,8 @@ IndexPath TableView::indexPathForRowAtPoint(const QPointF &p) const
     if (p.x() < 0 || p.x() >= width())
         return IndexPath();
     const double y = p.y();
-    auto sit = std::partition_point(m_sections.begin(), m_sections.end(),
-                                    [y](const Section &s) { return s.bottom() <= y; });
+    auto sit
+        = std::partition_point(m_sections.begin(), m_sections.end(), [y](const Section &s) { return s.bottom() <= y; });
     if (sit == m_sections.end() || y < sit->top)
         return IndexPath();
     const auto &tops = sit->rowTops;
@@ -338,8 +338,8 @@ void TableView::updateVisibleCells()
         // The rows in sight, in order.
         std::vector<IndexPath> wanted;
         if (height() > 0) {
-            auto sit = std::partition_point(m_sections.begin(), m_sections.end(),
-                                            [top](const Section &s) { return s.bottom() <= top; });
+            auto sit = std::partition_point(
+                m_sections.begin(), m_sections.end(), [top](const Section &s) { return s.bottom() <= top; });
             for (; sit != m_sections.end() && sit->top < bottom; ++sit) {
                 const auto &tops = sit->rowTops;
                 auto rit = std::upper_bound(tops.begin(), tops.end(), top);
@@ -401,7 +401,7 @@ void TableView::updateVisibleCells()
                 const size_t s = size_t(path.section());
                 if (s < m_oldSections.size() && size_t(oldRow) < m_oldSections[s].rowTops.size())
                     m_animatedFrom[cell] = QRectF(0, m_oldSections[s].rowTops[size_t(oldRow)], width(),
-                                                  m_oldSections[s].rowHeights[size_t(oldRow)]);
+                        m_oldSections[s].rowHeights[size_t(oldRow)]);
             }
             m_visible[path] = cell;
             addSubview(cell, cellFrame(cell, path));
@@ -438,8 +438,8 @@ void TableView::updateSupplementaryViews(const QRectF &visible)
     }
 }
 
-void TableView::placeSupplementary(std::vector<SupplementaryView> &views, int section, bool header,
-                                   const QRectF &rect, const QRectF &visible)
+void TableView::placeSupplementary(
+    std::vector<SupplementaryView> &views, int section, bool header, const QRectF &rect, const QRectF &visible)
 {
     SupplementaryView &sv = views[size_t(section)];
     if (!(rect.height() > 0 && rect.intersects(visible))) {
@@ -485,7 +485,8 @@ void TableView::deleteRowsAtIndexPaths(const QList<IndexPath> &indexPaths, RowAn
     if (consistent && ds->numberOfSectionsInTableView(this) != numberOfSections())
         consistent = false;
     for (int s = 0; consistent && s < numberOfSections(); ++s) {
-        const auto gone = std::count_if(deleted.begin(), deleted.end(), [s](const IndexPath &p) { return p.section() == s; });
+        const auto gone
+            = std::count_if(deleted.begin(), deleted.end(), [s](const IndexPath &p) { return p.section() == s; });
         consistent = ds->tableViewNumberOfRowsInSection(this, s) == numberOfRowsInSection(s) - int(gone);
     }
     if (!consistent) {

@@ -26,8 +26,7 @@ namespace Platform {
 // sight, and the delegate hears tableViewWillDisplayCellForRowAtIndexPath just before each
 // shows. A touch highlights its row; a tap (press and release on the row without dragging)
 // selects it and tells the delegate.
-class TableView : public ScrollView
-{
+class TableView : public ScrollView {
     Q_OBJECT
 public:
     enum class SeparatorStyle { None, SingleLine };
@@ -102,10 +101,7 @@ private:
         std::vector<double> rowTops;
         std::vector<double> rowHeights;
         double rowsTop() const { return top + headerHeight; }
-        double footerTop() const
-        {
-            return rowTops.empty() ? rowsTop() : rowTops.back() + rowHeights.back();
-        }
+        double footerTop() const { return rowTops.empty() ? rowsTop() : rowTops.back() + rowHeights.back(); }
         double bottom() const { return footerTop() + footerHeight; }
     };
     struct SupplementaryView {
@@ -121,8 +117,8 @@ private:
     void updateContentSize();
     void updateVisibleCells();
     void updateSupplementaryViews(const QRectF &visible);
-    void placeSupplementary(std::vector<SupplementaryView> &views, int section, bool header, const QRectF &rect,
-                            const QRectF &visible);
+    void placeSupplementary(
+        std::vector<SupplementaryView> &views, int section, bool header, const QRectF &rect, const QRectF &visible);
     void releaseSupplementaryViews();
     TableViewCell *obtainCell(const IndexPath &indexPath);
     void enqueueCell(TableViewCell *cell);

@@ -10,8 +10,7 @@ namespace Platform {
 
 // One row of a table. Cells are made by the table's data source, handed out again by their
 // reuse identifier once their row scrolls away, and owned by the table.
-class TableViewCell : public QWidget
-{
+class TableViewCell : public QWidget {
     Q_OBJECT
 public:
     enum class Style { Default, Value1, Value2, Subtitle };

@@ -8,8 +8,7 @@ class TableView;
 class TableViewCell;
 
 // Where a table gets its rows from.
-class TableViewDataSource
-{
+class TableViewDataSource {
 public:
     virtual ~TableViewDataSource() = default;
 

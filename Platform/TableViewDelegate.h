@@ -12,8 +12,7 @@ class TableViewCell;
 
 // What a table asks about its look and tells about the user's actions; every call is optional.
 // Negative heights count as 0.
-class TableViewDelegate : public ScrollViewDelegate
-{
+class TableViewDelegate : public ScrollViewDelegate {
 public:
     // The table's rowHeight() when not answered.
     virtual double tableViewHeightForRowAtIndexPath(TableView *tableView, const IndexPath &indexPath);
@@ -25,10 +24,10 @@ public:
     virtual QWidget *tableViewViewForHeaderInSection(TableView *tableView, int section);
     virtual QWidget *tableViewViewForFooterInSection(TableView *tableView, int section);
 
-    virtual void tableViewWillDisplayCellForRowAtIndexPath(TableView *tableView, TableViewCell *cell,
-                                                           const IndexPath &indexPath);
-    virtual void tableViewDidEndDisplayingCellForRowAtIndexPath(TableView *tableView, TableViewCell *cell,
-                                                                const IndexPath &indexPath);
+    virtual void tableViewWillDisplayCellForRowAtIndexPath(
+        TableView *tableView, TableViewCell *cell, const IndexPath &indexPath);
+    virtual void tableViewDidEndDisplayingCellForRowAtIndexPath(
+        TableView *tableView, TableViewCell *cell, const IndexPath &indexPath);
     virtual void tableViewDidSelectRowAtIndexPath(TableView *tableView, const IndexPath &indexPath);
     virtual void tableViewDidDeselectRowAtIndexPath(TableView *tableView, const IndexPath &indexPath);
 };

@@ -29,8 +29,7 @@ constexpr int kPages = 100;
 constexpr int kPageSize = 20;
 
 // A row as heavy as the people list's: a picture, name, facts, offer, five stars and a price.
-class BenchRowItem : public ZVBaseTableRowItem
-{
+class BenchRowItem : public ZVBaseTableRowItem {
 public:
     explicit BenchRowItem(int n)
         : n(n)
@@ -40,8 +39,7 @@ public:
     int n;
 };
 
-class BenchTableViewCell : public ZVBaseTableViewCell
-{
+class BenchTableViewCell : public ZVBaseTableViewCell {
 public:
     explicit BenchTableViewCell(const QString &reuseIdentifier)
         : ZVBaseTableViewCell(reuseIdentifier)
@@ -55,8 +53,12 @@ public:
         if (!item)
             return;
         m_name->setText(QStringLiteral("用户%1").arg(item->n));
-        m_info->setText(QStringLiteral("%1岁    %2cm    %3kg").arg(18 + item->n % 30).arg(150 + item->n % 40).arg(45 + item->n % 30));
-        m_profile->setText(QStringLiteral("约会内容:%1").arg(item->n % 2 ? QStringLiteral("看电影") : QStringLiteral("喝咖啡")));
+        m_info->setText(QStringLiteral("%1岁    %2cm    %3kg")
+                            .arg(18 + item->n % 30)
+                            .arg(150 + item->n % 40)
+                            .arg(45 + item->n % 30));
+        m_profile->setText(
+            QStringLiteral("约会内容:%1").arg(item->n % 2 ? QStringLiteral("看电影") : QStringLiteral("喝咖啡")));
         m_price->setText(QStringLiteral("%1Zelvo币").arg(50 + item->n % 100));
         for (int i = 0; i < 5; ++i)
             m_stars[i]->setPixmap(i < item->n % 6 ? m_full : QPixmap());
@@ -101,8 +103,7 @@ private:
     QPixmap m_full;
 };
 
-class BenchScreen : public ZVBasePullTableViewController
-{
+class BenchScreen : public ZVBasePullTableViewController {
 public:
     int cellsMade = 0;
 
@@ -119,8 +120,8 @@ public:
         ++page;
     }
 
-    Platform::TableViewCell *tableViewCellForRowAtIndexPath(Platform::TableView *table,
-                                                            const Platform::IndexPath &indexPath) override
+    Platform::TableViewCell *tableViewCellForRowAtIndexPath(
+        Platform::TableView *table, const Platform::IndexPath &indexPath) override
     {
         const ZVTableRow row = tableViewRowItemForRowAtIndexPath(table, indexPath);
         if (row.itemAs<BenchRowItem>()) {
@@ -161,8 +162,7 @@ std::unique_ptr<BenchScreen> makeScreen(int pages)
 
 // One step: move down one screen (back to the top after the bottom), lay out, draw the frame,
 // and let the event loop run once, as between two frames of the app.
-template<typename Step>
-void runSteps(benchmark::State &state, Step step, double *meanNs)
+template <typename Step> void runSteps(benchmark::State &state, Step step, double *meanNs)
 {
     double worst = 0;
     double total = 0;
@@ -298,7 +298,7 @@ int main(int argc, char **argv)
     benchmark::Shutdown();
     if (g_tableNs > 0 && g_listNs > 0) {
         std::printf("per step: table screen %.3f ms, QListView %.3f ms, ratio %.2f\n", g_tableNs / 1e6, g_listNs / 1e6,
-                    g_tableNs / g_listNs);
+            g_tableNs / g_listNs);
     }
     return 0;
 }

@@ -77,8 +77,8 @@ Platform::TableViewCell *ZVBasePullTableViewController::tableViewCellForRowAtInd
     return ZVBaseTableViewController::tableViewCellForRowAtIndexPath(table, indexPath);
 }
 
-double ZVBasePullTableViewController::tableViewHeightForRowAtIndexPath(Platform::TableView *table,
-                                                                       const Platform::IndexPath &indexPath)
+double ZVBasePullTableViewController::tableViewHeightForRowAtIndexPath(
+    Platform::TableView *table, const Platform::IndexPath &indexPath)
 {
     const ZVTableRow row = tableViewRowItemForRowAtIndexPath(table, indexPath);
     if (auto item = row.itemAs<ZVLoadMoreRowItem>())
@@ -86,24 +86,23 @@ double ZVBasePullTableViewController::tableViewHeightForRowAtIndexPath(Platform:
     return ZVBaseTableViewController::tableViewHeightForRowAtIndexPath(table, indexPath);
 }
 
-void ZVBasePullTableViewController::tableViewWillDisplayCellForRowAtIndexPath(Platform::TableView *,
-                                                                              Platform::TableViewCell *cell,
-                                                                              const Platform::IndexPath &)
+void ZVBasePullTableViewController::tableViewWillDisplayCellForRowAtIndexPath(
+    Platform::TableView *, Platform::TableViewCell *cell, const Platform::IndexPath &)
 {
     if (!cell || cell != m_loadMoreTableViewCell || tableRequestStatus != StatusIdle)
         return;
     page += 1;
     tableRequestStatus = StatusLoadingMore;
-    Platform::Clock::instance().schedule(kLoadMoreDelay, [this] { loadData(); }, this);
+    Platform::Clock::instance().schedule(
+        kLoadMoreDelay, [this] { loadData(); }, this);
 }
 
-void ZVBasePullTableViewController::tableViewDidSelectRowAtIndexPath(Platform::TableView *,
-                                                                     const Platform::IndexPath &)
+void ZVBasePullTableViewController::tableViewDidSelectRowAtIndexPath(Platform::TableView *, const Platform::IndexPath &)
 {
 }
 
-ZVLoadMoreTableViewCell *
-ZVBasePullTableViewController::loadMoreTableViewCellWithRowItem(const std::shared_ptr<ZVLoadMoreRowItem> &rowItem)
+ZVLoadMoreTableViewCell *ZVBasePullTableViewController::loadMoreTableViewCellWithRowItem(
+    const std::shared_ptr<ZVLoadMoreRowItem> &rowItem)
 {
     if (!m_loadMoreTableViewCell) {
         m_loadMoreTableViewCell = new ZVLoadMoreTableViewCell(kLoadMoreCellIdentifier);
@@ -162,8 +161,7 @@ void ZVBasePullTableViewController::requestDidStarted(ZVHTTPRequest *request)
     }
 }
 
-template<typename BaseCall>
-void ZVBasePullTableViewController::requestDidEnd(BaseCall base)
+template <typename BaseCall> void ZVBasePullTableViewController::requestDidEnd(BaseCall base)
 {
     switch (tableRequestStatus) {
     case StatusRefreshing:

@@ -22,8 +22,7 @@
 // How progress and failure show depends on tableRequestStatus: 0 (a first load or a plain
 // reload) uses the base screen's panels; 1 (a pull) only the header; 2 (loading more) only the
 // load-more row's spinner. Refreshes and load-mores fail silently.
-class ZVBasePullTableViewController : public ZVBaseTableViewController, public ZVRefreshTableHeaderDelegate
-{
+class ZVBasePullTableViewController : public ZVBaseTableViewController, public ZVRefreshTableHeaderDelegate {
     Q_OBJECT
 public:
     enum TableRequestStatus { StatusIdle = 0, StatusRefreshing = 1, StatusLoadingMore = 2 };
@@ -53,13 +52,15 @@ public:
     void scrollViewDidScroll(Platform::ScrollView *scrollView) override;
     void scrollViewDidEndDragging(Platform::ScrollView *scrollView, bool willDecelerate) override;
 
-    Platform::TableViewCell *tableViewCellForRowAtIndexPath(Platform::TableView *tableView,
-                                                            const Platform::IndexPath &indexPath) override;
-    double tableViewHeightForRowAtIndexPath(Platform::TableView *tableView, const Platform::IndexPath &indexPath) override;
+    Platform::TableViewCell *tableViewCellForRowAtIndexPath(
+        Platform::TableView *tableView, const Platform::IndexPath &indexPath) override;
+    double tableViewHeightForRowAtIndexPath(
+        Platform::TableView *tableView, const Platform::IndexPath &indexPath) override;
     // The load-more trigger.
-    void tableViewWillDisplayCellForRowAtIndexPath(Platform::TableView *tableView, Platform::TableViewCell *cell,
-                                                   const Platform::IndexPath &indexPath) override;
-    void tableViewDidSelectRowAtIndexPath(Platform::TableView *tableView, const Platform::IndexPath &indexPath) override;
+    void tableViewWillDisplayCellForRowAtIndexPath(
+        Platform::TableView *tableView, Platform::TableViewCell *cell, const Platform::IndexPath &indexPath) override;
+    void tableViewDidSelectRowAtIndexPath(
+        Platform::TableView *tableView, const Platform::IndexPath &indexPath) override;
 
     // The screen's one load-more cell, made on first use.
     ZVLoadMoreTableViewCell *loadMoreTableViewCellWithRowItem(const std::shared_ptr<ZVLoadMoreRowItem> &rowItem);
@@ -78,8 +79,7 @@ public:
 
 private:
     // Shared ending of finished, failed and cancelled requests; `base` is the base screen's way.
-    template<typename BaseCall>
-    void requestDidEnd(BaseCall base);
+    template <typename BaseCall> void requestDidEnd(BaseCall base);
 
     QPointer<ZVRefreshTableHeaderView> m_refreshHeaderView;
     QPointer<ZVLoadMoreTableViewCell> m_loadMoreTableViewCell;

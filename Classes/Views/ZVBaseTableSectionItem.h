@@ -11,8 +11,7 @@
 
 // One section of a table screen: its rows in order and, rarely, a header and a footer view.
 // The section owns its header and footer views (the table only shows them).
-class ZVBaseTableSectionItem
-{
+class ZVBaseTableSectionItem {
 public:
     static std::shared_ptr<ZVBaseTableSectionItem> sectionItem() { return std::make_shared<ZVBaseTableSectionItem>(); }
 

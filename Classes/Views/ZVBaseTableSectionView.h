@@ -6,8 +6,7 @@
 // A section header or footer of a table screen. Its look is the layout named after the class
 // (see ZVViewLayout.h): the constructor of each subclass calls loadSectionView(), which makes
 // that layout's top-level view `sectionView`, the only content; the section view takes its size.
-class ZVBaseTableSectionView : public QWidget
-{
+class ZVBaseTableSectionView : public QWidget {
     Q_OBJECT
 public:
     explicit ZVBaseTableSectionView(QWidget *parent = nullptr);

@@ -9,8 +9,7 @@
 // ZVViewLayout.h): the constructor of each subclass calls loadCellView(), which makes that
 // layout's top-level view `cellView`, the cell's content, and gives the cell its size. Only
 // `highlightView` (grey, behind the content) marks a touched row.
-class ZVBaseTableViewCell : public Platform::TableViewCell
-{
+class ZVBaseTableViewCell : public Platform::TableViewCell {
     Q_OBJECT
 public:
     explicit ZVBaseTableViewCell(const QString &reuseIdentifier, QWidget *parent = nullptr);

@@ -75,8 +75,8 @@ int ZVBaseTableViewController::tableViewNumberOfRowsInSection(Platform::TableVie
     return s ? int(s->items.size()) : 0;
 }
 
-ZVTableRow ZVBaseTableViewController::tableViewRowItemForRowAtIndexPath(Platform::TableView *,
-                                                                        const Platform::IndexPath &indexPath)
+ZVTableRow ZVBaseTableViewController::tableViewRowItemForRowAtIndexPath(
+    Platform::TableView *, const Platform::IndexPath &indexPath)
 {
     const auto s = sectionAt(indexPath.section());
     if (!s || indexPath.row() < 0 || indexPath.row() >= s->items.size())
@@ -84,8 +84,8 @@ ZVTableRow ZVBaseTableViewController::tableViewRowItemForRowAtIndexPath(Platform
     return s->items.at(indexPath.row());
 }
 
-Platform::TableViewCell *ZVBaseTableViewController::tableViewCellForRowAtIndexPath(Platform::TableView *tableView,
-                                                                                   const Platform::IndexPath &indexPath)
+Platform::TableViewCell *ZVBaseTableViewController::tableViewCellForRowAtIndexPath(
+    Platform::TableView *tableView, const Platform::IndexPath &indexPath)
 {
     const ZVTableRow row = tableViewRowItemForRowAtIndexPath(tableView, indexPath);
     if (row.isText()) {
@@ -97,12 +97,13 @@ Platform::TableViewCell *ZVBaseTableViewController::tableViewCellForRowAtIndexPa
         cell->setRowItem(row);
         return cell;
     }
-    Platform::TableViewCell *cell = tableView ? tableView->dequeueReusableCellWithIdentifier(kBlankCellIdentifier) : nullptr;
+    Platform::TableViewCell *cell
+        = tableView ? tableView->dequeueReusableCellWithIdentifier(kBlankCellIdentifier) : nullptr;
     return cell ? cell : new Platform::TableViewCell(kBlankCellIdentifier);
 }
 
-double ZVBaseTableViewController::tableViewHeightForRowAtIndexPath(Platform::TableView *tableView,
-                                                                   const Platform::IndexPath &indexPath)
+double ZVBaseTableViewController::tableViewHeightForRowAtIndexPath(
+    Platform::TableView *tableView, const Platform::IndexPath &indexPath)
 {
     const ZVTableRow row = tableViewRowItemForRowAtIndexPath(tableView, indexPath);
     if (row.isText())

@@ -30,8 +30,7 @@
 // A layout without a "tableView" gets one filling the content area (or the view).
 class ZVBaseTableViewController : public ZVBaseViewController,
                                   public Platform::TableViewDataSource,
-                                  public Platform::TableViewDelegate
-{
+                                  public Platform::TableViewDelegate {
     Q_OBJECT
 public:
     static constexpr double kDefaultRowHeight = 40.0;
@@ -51,15 +50,17 @@ public:
     int tableViewNumberOfRowsInSection(Platform::TableView *tableView, int section) override;
     // The row at that place, or nothing when an index is out of range or the section is missing.
     ZVTableRow tableViewRowItemForRowAtIndexPath(Platform::TableView *tableView, const Platform::IndexPath &indexPath);
-    Platform::TableViewCell *tableViewCellForRowAtIndexPath(Platform::TableView *tableView,
-                                                            const Platform::IndexPath &indexPath) override;
-    double tableViewHeightForRowAtIndexPath(Platform::TableView *tableView, const Platform::IndexPath &indexPath) override;
+    Platform::TableViewCell *tableViewCellForRowAtIndexPath(
+        Platform::TableView *tableView, const Platform::IndexPath &indexPath) override;
+    double tableViewHeightForRowAtIndexPath(
+        Platform::TableView *tableView, const Platform::IndexPath &indexPath) override;
     QWidget *tableViewViewForHeaderInSection(Platform::TableView *tableView, int section) override;
     QWidget *tableViewViewForFooterInSection(Platform::TableView *tableView, int section) override;
     double tableViewHeightForHeaderInSection(Platform::TableView *tableView, int section) override;
     double tableViewHeightForFooterInSection(Platform::TableView *tableView, int section) override;
     // Hook.
-    void tableViewDidSelectRowAtIndexPath(Platform::TableView *tableView, const Platform::IndexPath &indexPath) override;
+    void tableViewDidSelectRowAtIndexPath(
+        Platform::TableView *tableView, const Platform::IndexPath &indexPath) override;
 
 protected:
     // The table screen's own layout, for screens that bring none. Value-made, so a subclass

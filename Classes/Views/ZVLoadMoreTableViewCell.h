@@ -7,8 +7,7 @@
 #include "ui_ZVLoadMoreTableViewCell.h"
 
 // The load-more row's cell: a spinner that turns while the next page loads.
-class ZVLoadMoreTableViewCell : public ZVBaseTableViewCell
-{
+class ZVLoadMoreTableViewCell : public ZVBaseTableViewCell {
     Q_OBJECT
     ZV_VIEW_LAYOUT(ZVLoadMoreTableViewCell)
 public:

@@ -3,8 +3,7 @@
 class ZVRefreshTableHeaderView;
 
 // What the pull-to-refresh header asks of and tells its screen; every call is optional.
-class ZVRefreshTableHeaderDelegate
-{
+class ZVRefreshTableHeaderDelegate {
 public:
     virtual ~ZVRefreshTableHeaderDelegate() = default;
 

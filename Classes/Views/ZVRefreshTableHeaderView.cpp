@@ -62,7 +62,8 @@ void ZVRefreshTableHeaderView::paintEvent(QPaintEvent *)
     const QRectF box = arrowRect();
     // Scaled to fit the box, keeping its shape.
     const QSizeF points = m_arrow.deviceIndependentSize();
-    const double scale = std::min(box.width() / std::max(points.width(), 1.0), box.height() / std::max(points.height(), 1.0));
+    const double scale
+        = std::min(box.width() / std::max(points.width(), 1.0), box.height() / std::max(points.height(), 1.0));
     const QSizeF drawn = points * scale;
     p.translate(box.center());
     p.rotate(m_arrowRotation);
@@ -79,10 +80,10 @@ void ZVRefreshTableHeaderView::turnArrow(double degrees, bool animated)
     }
     const double from = m_arrowRotation;
     Platform::Animation::animate(this, kArrowAnimationKey, kArrowTurnDuration, Platform::AnimationCurve::Linear,
-                                 [this, from, degrees](double t) {
-                                     m_arrowRotation = Platform::Animation::lerp(from, degrees, t);
-                                     update();
-                                 });
+        [this, from, degrees](double t) {
+            m_arrowRotation = Platform::Animation::lerp(from, degrees, t);
+            update();
+        });
 }
 
 void ZVRefreshTableHeaderView::setStateNormalMsg(const QString &msg)

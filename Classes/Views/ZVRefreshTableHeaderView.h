@@ -11,8 +11,7 @@
 // The pull-to-refresh header that sits just above a list's first row. Pulled down past 60
 // points it offers "release to refresh"; let go there, it reports to its delegate and holds
 // itself open (60 points) with a spinner until the screen says the load is done.
-class ZVRefreshTableHeaderView : public QWidget
-{
+class ZVRefreshTableHeaderView : public QWidget {
     Q_OBJECT
 public:
     enum State { Pulling = 0, Normal = 1, Loading = 2 };

@@ -32,7 +32,7 @@ void ZVSimpleStringTableViewCell::setViews()
 
 double ZVSimpleStringTableViewCell::heightForText(const QString &text)
 {
-    ZVSimpleStringTableViewCell measure{ QString() };
+    ZVSimpleStringTableViewCell measure { QString() };
     measure.setRowItem(text);
     return measure.cellView()->height();
 }

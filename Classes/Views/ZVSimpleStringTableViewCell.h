@@ -5,8 +5,7 @@
 #include "ui_ZVSimpleStringTableViewCell.h"
 
 // A plain text used as a row (the lists' empty-state line). The row grows with its text.
-class ZVSimpleStringTableViewCell : public ZVBaseTableViewCell
-{
+class ZVSimpleStringTableViewCell : public ZVBaseTableViewCell {
     Q_OBJECT
     ZV_VIEW_LAYOUT(ZVSimpleStringTableViewCell)
 public:

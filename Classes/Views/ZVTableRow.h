@@ -9,8 +9,7 @@
 
 // An entry of a section's rows: a row item (ZVBaseTableRowItem or a subclass) or a plain text,
 // which ZVSimpleStringTableViewCell shows. A default-made entry is nothing (an index past the end).
-class ZVTableRow
-{
+class ZVTableRow {
 public:
     ZVTableRow() = default;
     ZVTableRow(const QString &text)
@@ -18,7 +17,7 @@ public:
         , m_text(text)
     {
     }
-    template<typename T, typename = std::enable_if_t<std::is_base_of_v<ZVBaseTableRowItem, T>>>
+    template <typename T, typename = std::enable_if_t<std::is_base_of_v<ZVBaseTableRowItem, T>>>
     ZVTableRow(std::shared_ptr<T> item)
         : m_kind(item ? Kind::Item : Kind::None)
         , m_item(std::move(item))
@@ -32,11 +31,7 @@ public:
     const std::shared_ptr<ZVBaseTableRowItem> &item() const { return m_item; }
 
     // The row item if it is a T (or derives from one), else null.
-    template<typename T>
-    std::shared_ptr<T> itemAs() const
-    {
-        return std::dynamic_pointer_cast<T>(m_item);
-    }
+    template <typename T> std::shared_ptr<T> itemAs() const { return std::dynamic_pointer_cast<T>(m_item); }
 
     friend bool operator==(const ZVTableRow &a, const ZVTableRow &b)
     {

@@ -21,8 +21,7 @@ using Platform::TableViewCell;
 namespace {
 
 // A data source and delegate that records what the table asks and tells.
-class Source : public QObject, public Platform::TableViewDataSource, public Platform::TableViewDelegate
-{
+class Source : public QObject, public Platform::TableViewDataSource, public Platform::TableViewDelegate {
 public:
     std::vector<int> rows { 0 };
     std::function<double(const IndexPath &)> height = [](const IndexPath &) { return 44.0; };
@@ -87,7 +86,7 @@ IndexPath pathOf(const TableViewCell *cell)
 // where it travels up to the table when nothing on the way takes it.
 qint64 g_time = 1000;
 void mouse(QWidget *table, QEvent::Type type, const QPoint &pos, Qt::MouseButton button = Qt::LeftButton,
-           qint64 advanceMs = 16)
+    qint64 advanceMs = 16)
 {
     g_time += advanceMs;
     QWidget *target = table->childAt(pos);
@@ -96,7 +95,7 @@ void mouse(QWidget *table, QEvent::Type type, const QPoint &pos, Qt::MouseButton
     const QPointF local = target->mapFrom(table, QPointF(pos));
     const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::MouseButtons(button);
     QMouseEvent event(type, local, target->mapToGlobal(local), type == QEvent::MouseMove ? Qt::NoButton : button, held,
-                      Qt::NoModifier);
+        Qt::NoModifier);
     event.setTimestamp(quint64(g_time));
     QApplication::sendEvent(target, &event);
 }
@@ -114,8 +113,7 @@ void drag(QWidget *table, QPoint from, int dy, int steps = 10, qint64 stepMs = 4
 
 } // namespace
 
-class tst_TableView : public QObject
-{
+class tst_TableView : public QObject {
     Q_OBJECT
 
 private:
@@ -194,7 +192,7 @@ private Q_SLOTS:
         QCOMPARE(table->indexPathForRowAtPoint(QPointF(-1, 55)), IndexPath());
         QCOMPARE(table->indexPathForRowAtPoint(QPointF(5, 400)), IndexPath());
         QCOMPARE(table->indexPathsForVisibleRows(),
-                 (QList<IndexPath> { IndexPath(0, 0), IndexPath(1, 0), IndexPath(0, 2), IndexPath(1, 2) }));
+            (QList<IndexPath> { IndexPath(0, 0), IndexPath(1, 0), IndexPath(0, 2), IndexPath(1, 2) }));
     }
 
     // Header views are shown where their sections begin but stay their maker's: the table
@@ -360,7 +358,7 @@ private Q_SLOTS:
         make({ 100 });
         auto wheel = [this](int angle) {
             QWheelEvent e(QPointF(100, 100), table->mapToGlobal(QPointF(100, 100)), QPoint(), QPoint(0, angle),
-                          Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+                Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
             QApplication::sendEvent(table.get(), &e);
         };
         wheel(-120);

@@ -21,8 +21,7 @@ using ZVTest::ScriptedReply;
 
 namespace {
 
-class PersonRowItem : public ZVBaseTableRowItem
-{
+class PersonRowItem : public ZVBaseTableRowItem {
 public:
     explicit PersonRowItem(QString name)
         : name(std::move(name))
@@ -33,8 +32,7 @@ public:
 };
 
 // A list screen written the way the client's paging screens are.
-class PagingScreen : public ZVBasePullTableViewController
-{
+class PagingScreen : public ZVBasePullTableViewController {
 public:
     explicit PagingScreen(ScriptedPeer *peer)
         : m_peer(peer)
@@ -84,7 +82,7 @@ QByteArray page(int first, int count)
     QJsonArray rows;
     for (int i = 0; i < count; ++i)
         rows.append(QJsonObject { { QStringLiteral("uid"), QString::number(first + i) },
-                                  { QStringLiteral("nickname"), QStringLiteral("用户%1").arg(first + i) } });
+            { QStringLiteral("nickname"), QStringLiteral("用户%1").arg(first + i) } });
     return QJsonDocument(QJsonObject { { QStringLiteral("status"), 0 }, { QStringLiteral("data"), rows } })
         .toJson(QJsonDocument::Compact);
 }
@@ -118,8 +116,9 @@ void mouse(QWidget *table, QEvent::Type type, const QPoint &pos, qint64 time)
     if (!target)
         target = table;
     const QPointF local = target->mapFrom(table, QPointF(pos));
-    QMouseEvent event(type, local, target->mapToGlobal(local), type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton,
-                      type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
+    QMouseEvent event(type, local, target->mapToGlobal(local),
+        type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton,
+        type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
     event.setTimestamp(quint64(time));
     QApplication::sendEvent(target, &event);
 }
@@ -135,8 +134,7 @@ QList<ZVWarningView *> panels(QWidget *root)
 
 } // namespace
 
-class tst_ZVBasePullTableViewController : public QObject
-{
+class tst_ZVBasePullTableViewController : public QObject {
     Q_OBJECT
 
 private:
@@ -148,9 +146,9 @@ private:
     // Waits for the screen's `n`-th reply (or failure) and lets panels settle.
     bool settle(int requests)
     {
-        const bool ok = peer->waitForRequests(requests)
-            && ZVTest::waitFor([this] { return !screen->request() || !screen->request()->request()
-                                            || !screen->request()->request()->isExecuting(); });
+        const bool ok = peer->waitForRequests(requests) && ZVTest::waitFor([this] {
+            return !screen->request() || !screen->request()->request() || !screen->request()->request()->isExecuting();
+        });
         ZVTest::waitFor([] { return false; }, 30);
         ZVTest::advance(0.5);
         return ok;
@@ -164,10 +162,7 @@ private:
         QCOMPARE(screen->tableRequestStatus, 0);
     }
 
-    void scrollToBottom()
-    {
-        table->setContentOffset(QPointF(0, table->maximumContentOffset().y()));
-    }
+    void scrollToBottom() { table->setContentOffset(QPointF(0, table->maximumContentOffset().y())); }
 
     void pull(double distance)
     {
@@ -228,7 +223,8 @@ private Q_SLOTS:
         screen->page = 4; // as after some paging
         pull(distance);
         QCOMPARE(header->pullRefreshState(), refreshes ? 0 : 1);
-        QCOMPARE(header->statusLabel()->text(), refreshes ? QStringLiteral("  松手即可刷新...") : QStringLiteral("  下拉刷新..."));
+        QCOMPARE(header->statusLabel()->text(),
+            refreshes ? QStringLiteral("  松手即可刷新...") : QStringLiteral("  下拉刷新..."));
         ZVTest::advance(0.15);
         QCOMPARE(header->arrowRotation(), refreshes ? 0.0 : 180.0);
 
@@ -326,7 +322,8 @@ private Q_SLOTS:
         scrollToBottom();
         ZVTest::advance(0.2);
         QVERIFY(peer->waitForRequests(2));
-        QVERIFY(ZVTest::waitFor([this] { return screen->loadMoreTableViewCell()->activityIndicatorView()->isAnimating(); }));
+        QVERIFY(ZVTest::waitFor(
+            [this] { return screen->loadMoreTableViewCell()->activityIndicatorView()->isAnimating(); }));
 
         peer->enqueue(ScriptedReply::json(page(1, 20)));
         table->setContentOffset(QPointF(0, 0));
@@ -359,7 +356,8 @@ private Q_SLOTS:
         QCOMPARE(screen->loads, 1);
         ZVTest::advance(0.06);
         QCOMPARE(screen->loads, 2);
-        QVERIFY(ZVTest::waitFor([this] { return screen->loadMoreTableViewCell()->activityIndicatorView()->isAnimating(); }));
+        QVERIFY(ZVTest::waitFor(
+            [this] { return screen->loadMoreTableViewCell()->activityIndicatorView()->isAnimating(); }));
         QVERIFY(panels(screen->view()).isEmpty()); // progress only in the row
         QVERIFY(settle(2));
         QCOMPARE(pageParam(peer->lastRequest()), 2);
@@ -461,7 +459,8 @@ private Q_SLOTS:
             const auto shown = panels(screen->view());
             return !shown.isEmpty() && shown.last()->msg() == QStringLiteral("服务器忙");
         }));
-        QCOMPARE(panels(screen->view()).last()->buttons(), (QStringList { QStringLiteral("重试"), QStringLiteral("确定") }));
+        QCOMPARE(
+            panels(screen->view()).last()->buttons(), (QStringList { QStringLiteral("重试"), QStringLiteral("确定") }));
         QCOMPARE(screen->tableRequestStatus, 0);
         for (ZVWarningView *w : panels(screen->view()))
             w->dismiss();

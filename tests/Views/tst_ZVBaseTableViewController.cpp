@@ -14,8 +14,7 @@ using Platform::TableViewCell;
 
 namespace {
 
-class PersonRowItem : public ZVBaseTableRowItem
-{
+class PersonRowItem : public ZVBaseTableRowItem {
 public:
     PersonRowItem() { rowHeight = 110.0f; }
 };
@@ -34,7 +33,7 @@ void press(QWidget *table, QEvent::Type type, const QPoint &pos)
         target = table;
     const QPointF local = target->mapFrom(table, QPointF(pos));
     QMouseEvent event(type, local, target->mapToGlobal(local), Qt::LeftButton,
-                      type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
+        type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(target, &event);
 }
 
@@ -43,8 +42,7 @@ const QString kLongText = QStringLiteral("这是一段很长的说明文字，�
 
 } // namespace
 
-class tst_ZVBaseTableViewController : public QObject
-{
+class tst_ZVBaseTableViewController : public QObject {
     Q_OBJECT
 
 private:
@@ -155,13 +153,13 @@ private Q_SLOTS:
             QCOMPARE(label.width(), cell->subContentView()->width() - 40);
             QCOMPARE(cell->cellView()->height(), label.height() + 29);
             QCOMPARE(table->rectForRowAtIndexPath(table->indexPathForCell(cell)).height(),
-                     double(cell->cellView()->height()));
+                double(cell->cellView()->height()));
         }
         const int lineHeight = one->simpleStringLabel()->height();
         QVERIFY(many->simpleStringLabel()->height() >= 3 * lineHeight - 2);
         // The label really holds the whole text in its lines.
         QVERIFY(many->simpleStringLabel()->heightForWidth(many->simpleStringLabel()->width())
-                <= many->simpleStringLabel()->height());
+            <= many->simpleStringLabel()->height());
 
         // Given a new text, a reused cell fits it again.
         setItems({ ::section({ QStringLiteral("暂无消息") }) });
