@@ -69,7 +69,7 @@ void ActionSheet::build()
     outer->setContentsMargins(kMargin, 0, kMargin, kMargin);
     outer->setSpacing(kMargin);
 
-    const QString groupStyle = QStringLiteral("QFrame#group { background: rgba(252, 252, 252, 245); border-radius: %1px; }")
+    const QString groupStyle = QStringLiteral("QFrame#group { background: rgb(252, 252, 252); border-radius: %1px; }")
                                    .arg(kRadius);
     const int mainCount = int(m_titles.size()) - (m_cancelIndex >= 0 ? 1 : 0);
     if (!m_title.isEmpty() || mainCount > 0) {
