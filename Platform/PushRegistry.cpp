@@ -61,10 +61,16 @@ void PushRegistry::registerForRemoteNotificationTypes(int types)
     m_attempts = 0;
     Clock::instance().cancel(m_retry);
     m_retry = 0;
-    if (isConnected() && !m_token.isEmpty()) {
+    if (isConnected() && !m_token.isEmpty() && m_bound == 0) {
         // Already registered on a live channel: answer with the token we hold, as the phone
-        // does for every registration.
-        tokenReceived(m_token);
+        // does for every registration, and like it after this call has returned.
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                if (m_outcomePending && isConnected() && !m_token.isEmpty())
+                    tokenReceived(m_token);
+            },
+            Qt::QueuedConnection);
         return;
     }
     openChannel();

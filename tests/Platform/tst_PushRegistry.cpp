@@ -130,7 +130,9 @@ private Q_SLOTS:
 
         // Registering again on a live channel answers with the same token.
         registry.registerForRemoteNotificationTypes(7);
-        QCOMPARE(recorder.tokens.size(), 2);
+        QCOMPARE(recorder.tokens.size(), 1);
+        QVERIFY(ZVTest::waitFor([&] { return recorder.tokens.size() == 2; }));
+        QCOMPARE(recorder.tokens[1], recorder.tokens[0]);
         QCOMPARE(peer.connections, 1);
     }
 
