@@ -108,7 +108,8 @@ void ZVBaseViewController::viewDidLoad()
     const int S = statusBarAllowance();
     v->setAutoFillBackground(true);
     QPalette pal = v->palette();
-    pal.setColor(QPalette::Window, QColor::fromRgbF(0.95f, 0.95f, 0.95f, 1.0f));
+    // White 0.95.
+    pal.setColor(QPalette::Window, QColor(242, 242, 242));
     v->setPalette(pal);
 
     const int W = v->width();

@@ -1,0 +1,422 @@
+#include "Application.h"
+#include "DeviceInfo.h"
+#include "HttpTransfer.h"
+#include "ScriptedPeer.h"
+#include "TestEnvironment.h"
+#include "ZVBaseNavigationController.h"
+#include "ZVBaseViewController.h"
+#include "ZVHTTPRequest.h"
+
+#include "ui_ZVFrameBareViewController.h"
+#include "ui_ZVFrameContentOnlyViewController.h"
+#include "ui_ZVFrameNavContentViewController.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+// A screen written the one way: its layout, its slots, its request.
+class ZVFrameNavContentViewController : public ZVBaseViewController
+{
+    Q_OBJECT
+    ZV_SCREEN(ZVFrameNavContentViewController)
+public:
+    using ZVBaseViewController::ZVBaseViewController;
+    QString url;
+    int loads = 0;
+    QList<QObject *> sends;
+    int submits = 0;
+
+    void loadData() override
+    {
+        ++loads;
+        if (url.isEmpty())
+            return;
+        ZVHTTPRequest *r = ZVHTTPRequest::requestWithURL(url);
+        r->setDelegate(this);
+        setRequest(r);
+        r->startAsynchronous();
+    }
+
+public Q_SLOTS:
+    void doSend(QObject *sender) { sends << sender; }
+    void doSubmit() { ++submits; }
+};
+
+class ZVFrameContentOnlyViewController : public ZVBaseViewController
+{
+    Q_OBJECT
+    ZV_SCREEN(ZVFrameContentOnlyViewController)
+public:
+    using ZVBaseViewController::ZVBaseViewController;
+public Q_SLOTS:
+    void doSubmit() { }
+};
+
+class ZVFrameBareViewController : public ZVBaseViewController
+{
+    Q_OBJECT
+    ZV_SCREEN(ZVFrameBareViewController)
+public:
+    using ZVBaseViewController::ZVBaseViewController;
+};
+
+namespace {
+class AppDelegate : public Platform::ApplicationDelegate
+{
+public:
+    Platform::ViewController *currentViewController() const override { return current; }
+    void setCurrentViewController(Platform::ViewController *vc) override
+    {
+        current = vc;
+        history << vc;
+    }
+    Platform::ViewController *current = nullptr;
+    QList<Platform::ViewController *> history;
+};
+
+QList<ZVWarningView *> panelsIn(QWidget *view)
+{
+    QList<ZVWarningView *> out;
+    for (ZVWarningView *p : view->findChildren<ZVWarningView *>(QString(), Qt::FindDirectChildrenOnly)) {
+        if (p->isVisible() || !p->isHidden())
+            out << p;
+    }
+    return out;
+}
+
+QList<ZVWarningView *> failurePanelsIn(QWidget *view)
+{
+    QList<ZVWarningView *> out;
+    for (ZVWarningView *p : panelsIn(view)) {
+        if (p->type() == 3)
+            out << p;
+    }
+    return out;
+}
+
+ZVWarningView *panelAt(QWidget *view, int x, int y)
+{
+    QWidget *w = view->childAt(x, y);
+    while (w && !qobject_cast<ZVWarningView *>(w))
+        w = w->parentWidget();
+    return qobject_cast<ZVWarningView *>(w);
+}
+
+QString message(ZVWarningView *panel)
+{
+    return panel->mainView()->findChild<QLabel *>(QStringLiteral("msgLabel"))->text();
+}
+
+QPushButton *button(ZVWarningView *panel, int index)
+{
+    return panel->mainView()->findChild<QPushButton *>(QStringLiteral("button%1").arg(index));
+}
+} // namespace
+
+class tst_ZVBaseViewController : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase() { ZVTest::useFreshEnvironment(); }
+    void cleanup()
+    {
+        Platform::DeviceInfo::current().setSystemVersion(QStringLiteral("12"));
+        ZVTest::advance(1.0);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    void frameLayout_data()
+    {
+        QTest::addColumn<QString>("screen");
+        QTest::addColumn<QString>("version");
+        QTest::addColumn<QRect>("nav");
+        QTest::addColumn<QRect>("content");
+        QTest::newRow("title bar and content") << "navContent" << "12" << QRect(0, 0, 320, 64) << QRect(0, 64, 320, 504);
+        QTest::newRow("content only") << "contentOnly" << "12" << QRect() << QRect(0, 20, 320, 548);
+        QTest::newRow("neither") << "bare" << "12" << QRect() << QRect();
+        QTest::newRow("before 7.0") << "navContent" << "6.1.3" << QRect(0, 0, 320, 44) << QRect(0, 44, 320, 524);
+        QTest::newRow("7.0 compared as a version") << "navContent" << "10.0" << QRect(0, 0, 320, 64) << QRect(0, 64, 320, 504);
+    }
+    void frameLayout()
+    {
+        QFETCH(QString, screen);
+        QFETCH(QString, version);
+        QFETCH(QRect, nav);
+        QFETCH(QRect, content);
+        Platform::DeviceInfo::current().setSystemVersion(version);
+        std::unique_ptr<ZVBaseViewController> vc;
+        if (screen == QLatin1String("navContent"))
+            vc = std::make_unique<ZVFrameNavContentViewController>();
+        else if (screen == QLatin1String("contentOnly"))
+            vc = std::make_unique<ZVFrameContentOnlyViewController>();
+        else
+            vc = std::make_unique<ZVFrameBareViewController>();
+        QWidget *v = vc->view();
+        QCOMPARE(v->objectName(), QString::fromLatin1(vc->metaObject()->className()));
+        QCOMPARE(v->palette().color(QPalette::Window), QColor(242, 242, 242));
+        QVERIFY(v->autoFillBackground());
+        QCOMPARE(vc->navView() ? vc->navView()->geometry() : QRect(), nav);
+        QCOMPARE(vc->contentView() ? vc->contentView()->geometry() : QRect(), content);
+        if (vc->navView())
+            QCOMPARE(vc->navView()->palette().color(QPalette::Window), QColor(32, 188, 181));
+        if (vc->contentView())
+            QVERIFY(!vc->contentView()->autoFillBackground());
+        if (screen == QLatin1String("bare"))
+            QCOMPARE(v->findChild<QLabel *>(QStringLiteral("noteLabel"))->geometry(), QRect(10, 30, 200, 20));
+        QCOMPARE(vc->preferredStatusBarStyle(), Platform::StatusBarStyle::LightContent);
+
+        // Hosted in a shorter area (a tab), the content area takes the difference.
+        if (vc->contentView()) {
+            const int top = vc->contentView()->y();
+            v->show();
+            v->resize(320, 519);
+            QCOMPARE(vc->contentView()->geometry(), QRect(0, top, 320, 519 - top));
+        }
+    }
+
+    void actionsReachTheScreensSlots()
+    {
+        ZVFrameNavContentViewController vc;
+        vc.view();
+        QTest::mouseClick(vc.ui.sendButton, Qt::LeftButton);
+        QCOMPARE(vc.sends, QList<QObject *> { vc.ui.sendButton });
+        QTest::keyClick(vc.ui.phoneField, Qt::Key_Return);
+        QCOMPARE(vc.submits, 1);
+    }
+
+    void backPopsOnlyAboveTheRoot()
+    {
+        auto *root = new ZVFrameNavContentViewController;
+        auto *nav = new ZVBaseNavigationController(root);
+        Platform::Application::shared()->setRootViewController(nav);
+        QTest::mouseClick(root->ui.backButton, Qt::LeftButton);
+        ZVTest::advance(0.5);
+        QCOMPARE(nav->viewControllers().size(), 1);
+        auto *second = new ZVFrameNavContentViewController;
+        nav->pushViewController(second, true);
+        ZVTest::advance(0.5);
+        QTest::mouseClick(second->ui.backButton, Qt::LeftButton);
+        QVERIFY(nav->isAnimating());
+        ZVTest::advance(0.5);
+        QCOMPARE(nav->viewControllers(), QList<Platform::ViewController *> { root });
+        Platform::Application::shared()->setRootViewController(nullptr);
+    }
+
+    void currentScreenFollowsAppearance()
+    {
+        AppDelegate delegate;
+        Platform::Application::shared()->setDelegate(&delegate);
+        auto *root = new ZVFrameNavContentViewController;
+        auto *nav = new ZVBaseNavigationController(root);
+        Platform::Application::shared()->setRootViewController(nav);
+        QCOMPARE(delegate.current, root);
+        auto *second = new ZVFrameBareViewController;
+        nav->pushViewController(second, true);
+        ZVTest::advance(0.5);
+        QCOMPARE(delegate.current, second);
+        QCOMPARE(delegate.history, (QList<Platform::ViewController *> { root, nullptr, second }));
+        nav->popViewControllerAnimated(true);
+        ZVTest::advance(0.5);
+        QCOMPARE(delegate.current, root);
+        Platform::Application::shared()->setRootViewController(nullptr);
+        QCOMPARE(delegate.current, nullptr);
+        Platform::Application::shared()->setDelegate(nullptr);
+    }
+
+    void loadingPanelReplacedAndRemoved()
+    {
+        ZVFrameNavContentViewController vc;
+        QWidget *v = vc.view();
+        vc.dataLoadDidFinished(); // nothing shown: nothing happens
+        QVERIFY(panelsIn(v).isEmpty());
+
+        vc.dataLoadDidStarted();
+        QPointer<ZVWarningView> first = vc.warningView();
+        QVERIFY(first);
+        QCOMPARE(first->type(), 1);
+        QCOMPARE(first->msg(), QStringLiteral("   正在加载..."));
+        QVERIFY(!first->delegate());
+        QCOMPARE(first->buttons(), QStringList());
+        vc.dataLoadDidStarted(QStringLiteral("正在发送"));
+        QPointer<ZVWarningView> second = vc.warningView();
+        QVERIFY(second != first);
+        QCOMPARE(second->msg(), QStringLiteral("   正在发送..."));
+        ZVTest::advance(0.3);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(first.isNull());
+        QCOMPARE(panelsIn(v), QList<ZVWarningView *> { second });
+
+        vc.dataLoadDidFinished();
+        QVERIFY(!vc.warningView());
+        ZVTest::advance(0.3);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(second.isNull());
+        QCOMPARE(vc.loads, 0);
+    }
+
+    void failurePanels_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("retry");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("retry") << "该用户不存在" << true << "该用户不存在";
+        QTest::newRow("no retry") << "请重新登录" << false << "请重新登录";
+        QTest::newRow("empty text") << "" << true << "网络请求失败";
+    }
+    void failurePanels()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, retry);
+        QFETCH(QString, shown);
+        ZVFrameNavContentViewController vc;
+        vc.dataLoadDidStarted();
+        QPointer<ZVWarningView> loading = vc.warningView();
+        vc.dataLoadDidFailed(text, retry);
+        QVERIFY(!vc.warningView()); // the failure panel is not the loading panel
+        ZVTest::advance(0.3);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(loading.isNull());
+        const QList<ZVWarningView *> panels = panelsIn(vc.view());
+        QCOMPARE(panels.size(), 1);
+        ZVWarningView *panel = panels.first();
+        QCOMPARE(panel->type(), 3);
+        QCOMPARE(message(panel), shown);
+        QCOMPARE(panel->delegate(), static_cast<ZVWarningViewDelegate *>(&vc));
+        QCOMPARE(panel->tag(), retry ? 102322 : 0);
+        QCOMPARE(panel->buttons(), retry ? (QStringList { QStringLiteral("重试"), QStringLiteral("确定") })
+                                         : QStringList { QStringLiteral("确定") });
+    }
+
+    void retryRunsAfterTheClosingAnimation()
+    {
+        ZVFrameNavContentViewController vc;
+        vc.dataLoadDidFailed(QStringLiteral("网络错误"), true);
+        vc.dataLoadDidFailed(QStringLiteral("第二次"), true);
+        ZVTest::advance(0.3);
+        // Two failures: two panels, the later one on top.
+        QList<ZVWarningView *> panels = panelsIn(vc.view());
+        QCOMPARE(panels.size(), 2);
+        QCOMPARE(message(panels.last()), QStringLiteral("第二次"));
+        QCOMPARE(panelAt(vc.view(), 160, 300), panels.last());
+
+        QTest::mouseClick(button(panels.last(), 1), Qt::LeftButton); // "确定"
+        ZVTest::advance(0.3);
+        QCOMPARE(vc.loads, 0);
+        panels = panelsIn(vc.view());
+        QCOMPARE(panels.size(), 1);
+
+        QTest::mouseClick(button(panels.first(), 0), Qt::LeftButton); // "重试"
+        ZVTest::advance(0.29);
+        QCOMPARE(vc.loads, 0);
+        ZVTest::advance(0.02);
+        QCOMPARE(vc.loads, 1);
+        ZVTest::advance(1.0);
+        QCOMPARE(vc.loads, 1);
+    }
+
+    void otherPanelsDoNotRetry()
+    {
+        ZVFrameNavContentViewController vc;
+        auto *panel = ZVWarningView::warningViewWithDelegate(&vc, 3, QStringLiteral("确定接受约会？"),
+                                                             { QStringLiteral("取消"), QStringLiteral("确定") });
+        panel->setTag(101);
+        panel->showInView(vc.view());
+        QTest::mouseClick(button(panel, 0), Qt::LeftButton);
+        ZVTest::advance(0.4);
+        QCOMPARE(vc.loads, 0);
+    }
+
+    void requestOutcomes_data()
+    {
+        QTest::addColumn<QByteArray>("reply");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("service info") << QByteArray(R"({"status":3,"info":"手机号已被注册"})") << "手机号已被注册";
+        QTest::newRow("empty info") << QByteArray(R"({"status":3,"info":""})") << "网络错误";
+        QTest::newRow("no info") << QByteArray(R"({"status":5})") << "网络错误";
+        QTest::newRow("success") << QByteArray(R"({"status":0,"data":{}})") << QString();
+    }
+    void requestOutcomes()
+    {
+        QFETCH(QByteArray, reply);
+        QFETCH(QString, shown);
+        ZVTest::ScriptedPeer peer;
+        peer.enqueue(ZVTest::ScriptedReply::json(reply));
+        ZVFrameNavContentViewController vc;
+        vc.url = peer.baseUrl() + QStringLiteral("Api/user_info");
+        vc.loadData();
+        QVERIFY(ZVTest::waitFor([&] { return vc.warningView(); }));
+        QCOMPARE(vc.warningView()->msg(), QStringLiteral("   正在加载..."));
+        QPointer<ZVWarningView> loading = vc.warningView();
+        QVERIFY(ZVTest::waitFor([&] { return !vc.warningView(); }));
+        ZVTest::advance(0.3);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(loading.isNull());
+        const QList<ZVWarningView *> panels = panelsIn(vc.view());
+        if (shown.isEmpty()) {
+            QVERIFY(panels.isEmpty());
+            return;
+        }
+        QCOMPARE(panels.size(), 1);
+        QCOMPARE(message(panels.first()), shown);
+        QCOMPARE(panels.first()->tag(), 102322);
+
+        // Retry starts the request again, with a new loading panel.
+        peer.enqueue(ZVTest::ScriptedReply::json(R"({"status":0})"));
+        QTest::mouseClick(button(panels.first(), 0), Qt::LeftButton);
+        ZVTest::advance(0.3);
+        QCOMPARE(vc.loads, 2);
+        QVERIFY(ZVTest::waitFor([&] { return peer.requests().size() == 2 && !vc.warningView(); }));
+    }
+
+    void transportFailureAndCancel()
+    {
+        ZVFrameNavContentViewController vc;
+        {
+            // Nobody listens there any more: the connection is refused.
+            ZVTest::ScriptedPeer gone;
+            vc.url = gone.baseUrl() + QStringLiteral("Api/user_info");
+        }
+        vc.loadData();
+        QVERIFY(ZVTest::waitFor([&] { return !failurePanelsIn(vc.view()).isEmpty(); }));
+        QVERIFY(!vc.warningView());
+        ZVTest::advance(0.3);
+        QList<ZVWarningView *> panels = panelsIn(vc.view());
+        QCOMPARE(panels.size(), 1);
+        QCOMPARE(message(panels.first()), QStringLiteral("网络错误"));
+        QTest::mouseClick(button(panels.first(), 1), Qt::LeftButton);
+        ZVTest::advance(0.3);
+
+        // A cancelled transfer removes the loading panel and shows nothing else.
+        ZVTest::ScriptedPeer peer;
+        vc.url = peer.baseUrl() + QStringLiteral("Api/user_info");
+        peer.enqueue(ZVTest::ScriptedReply::hang());
+        vc.loadData();
+        QVERIFY(ZVTest::waitFor([&] { return peer.requests().size() == 1 && vc.warningView(); }));
+        vc.request()->cancel();
+        QVERIFY(!vc.warningView());
+        ZVTest::advance(0.3);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(panelsIn(vc.view()).isEmpty());
+    }
+
+    void destroyedScreenHearsNothing()
+    {
+        ZVTest::ScriptedPeer peer;
+        ZVTest::ScriptedReply late = ZVTest::ScriptedReply::json(R"({"status":0})");
+        late.delay = 0.1;
+        peer.enqueue(late);
+        auto *vc = new ZVFrameNavContentViewController;
+        vc->url = peer.baseUrl() + QStringLiteral("Api/user_info");
+        vc->loadData();
+        QPointer<ZVHTTPRequest> request = vc->request();
+        delete vc;
+        QVERIFY(request.isNull());
+        ZVTest::advance(0.2);
+        ZVTest::waitFor([] { return false; }, 200); // a late reply would land here
+    }
+};
+
+QTEST_MAIN(tst_ZVBaseViewController)
+#include "tst_ZVBaseViewController.moc"
