@@ -7,8 +7,7 @@ namespace Platform {
 
 // Answers every run with one configured position, a moment after the start, as a real
 // receiver would.
-class FixedLocationManager : public LocationManager
-{
+class FixedLocationManager : public LocationManager {
     Q_OBJECT
 public:
     explicit FixedLocationManager(const QGeoCoordinate &position, QObject *parent = nullptr);

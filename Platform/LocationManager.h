@@ -18,8 +18,7 @@ namespace Platform {
 // (ZVDevicePosition = "LAT,LNG") wins; otherwise the system's positioning source, if the
 // desktop has one; with neither, location services count as switched off. Tests install a
 // factory (ScriptedLocationManager) instead.
-class LocationManager : public QObject
-{
+class LocationManager : public QObject {
     Q_OBJECT
 public:
     static constexpr double kDistanceFilterNone = -1.0;

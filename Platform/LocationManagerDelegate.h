@@ -9,14 +9,13 @@ namespace Platform {
 class LocationManager;
 
 // What a location manager tells its owner. Calls a delegate does not need stay empty.
-class LocationManagerDelegate
-{
+class LocationManagerDelegate {
 public:
     virtual ~LocationManagerDelegate() = default;
 
     // `oldLocation` is invalid for the first fix of a run.
-    virtual void locationManagerDidUpdateToLocation(LocationManager *manager, const QGeoCoordinate &newLocation,
-                                                    const QGeoCoordinate &oldLocation)
+    virtual void locationManagerDidUpdateToLocation(
+        LocationManager *manager, const QGeoCoordinate &newLocation, const QGeoCoordinate &oldLocation)
     {
         Q_UNUSED(manager);
         Q_UNUSED(newLocation);

@@ -37,7 +37,8 @@ PushRegistry::~PushRegistry()
 QUrl PushRegistry::channelUrlForApiBase(const QUrl &apiBase)
 {
     const QString scheme = apiBase.scheme().toLower();
-    if (!apiBase.isValid() || apiBase.host().isEmpty() || (scheme != QLatin1String("http") && scheme != QLatin1String("https")))
+    if (!apiBase.isValid() || apiBase.host().isEmpty()
+        || (scheme != QLatin1String("http") && scheme != QLatin1String("https")))
         return QUrl();
     QUrl url;
     url.setScheme(scheme == QLatin1String("https") ? QStringLiteral("wss") : QStringLiteral("ws"));
@@ -101,10 +102,11 @@ void PushRegistry::openChannel()
     connect(socket, &QWebSocket::connected, this, [this, socket] { channelConnected(socket); });
     connect(socket, &QWebSocket::disconnected, this, [this, socket] { channelLost(socket, QStringLiteral("closed")); });
     connect(socket, qOverload<QAbstractSocket::SocketError>(&QWebSocket::error), this,
-            [this, socket](QAbstractSocket::SocketError) { channelLost(socket, socket->errorString()); });
+        [this, socket](QAbstractSocket::SocketError) { channelLost(socket, socket->errorString()); });
     connect(socket, &QWebSocket::textMessageReceived, this,
-            [this, socket](const QString &message) { messageReceived(socket, message); });
-    m_bound = Clock::instance().schedule(m_registrationTimeout, [this] { registrationTimedOut(); }, this);
+        [this, socket](const QString &message) { messageReceived(socket, message); });
+    m_bound = Clock::instance().schedule(
+        m_registrationTimeout, [this] { registrationTimedOut(); }, this);
     socket->open(url);
 }
 
@@ -125,8 +127,8 @@ void PushRegistry::channelConnected(QWebSocket *socket)
 {
     if (socket != m_socket)
         return;
-    const QJsonObject hello{{QStringLiteral("type"), QStringLiteral("register")},
-                            {QStringLiteral("device"), DeviceInfo::current().advertisingIdentifier()}};
+    const QJsonObject hello { { QStringLiteral("type"), QStringLiteral("register") },
+        { QStringLiteral("device"), DeviceInfo::current().advertisingIdentifier() } };
     socket->sendTextMessage(QString::fromUtf8(QJsonDocument(hello).toJson(QJsonDocument::Compact)));
 }
 
@@ -205,7 +207,7 @@ void PushRegistry::fail(int code, const QString &text)
         m_failureReported = true;
         qInfo().noquote() << "push registration failed:" << text;
         if (PushRegistryDelegate *d = m_delegate.get())
-            d->didFailToRegisterForRemoteNotificationsWithError(Error{code, kErrorDomain, text});
+            d->didFailToRegisterForRemoteNotificationsWithError(Error { code, kErrorDomain, text });
     }
     if (m_active)
         scheduleRetry();

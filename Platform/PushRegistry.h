@@ -20,8 +20,7 @@ namespace Platform {
 // or a failure when the channel cannot be reached within the bound. The channel is kept open
 // and re-opened with a growing delay after a drop; payloads carrying a top-level `user_msg`
 // reach the delegate.
-class PushRegistry : public QObject
-{
+class PushRegistry : public QObject {
     Q_OBJECT
 public:
     enum NotificationType { Badge = 1 << 0, Sound = 1 << 1, Alert = 1 << 2 };

@@ -9,8 +9,7 @@ namespace Platform {
 
 // The application's side of remote notifications: the outcome of a registration and each
 // arriving payload. Every call has an empty default.
-class PushRegistryDelegate
-{
+class PushRegistryDelegate {
 public:
     virtual ~PushRegistryDelegate() = default;
 

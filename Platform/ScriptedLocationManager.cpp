@@ -25,8 +25,8 @@ int &created()
 void ScriptedLocationManager::install(const Script &script)
 {
     currentScript() = script;
-    setFactory([] { return new ScriptedLocationManager(currentScript()); },
-               [] { return currentScript().servicesEnabled; });
+    setFactory(
+        [] { return new ScriptedLocationManager(currentScript()); }, [] { return currentScript().servicesEnabled; });
 }
 
 void ScriptedLocationManager::uninstall()

@@ -11,8 +11,7 @@ namespace Platform {
 // A location manager for tests: each run answers as scripted (a position or an error after a
 // delay on the shared clock, or nothing at all). install() makes LocationManager::create()
 // hand out these and decides whether location services count as switched on.
-class ScriptedLocationManager : public LocationManager
-{
+class ScriptedLocationManager : public LocationManager {
     Q_OBJECT
 public:
     enum class Answer { Position, Failure, Nothing };

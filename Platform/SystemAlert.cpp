@@ -3,11 +3,11 @@
 #include "Animation.h"
 
 #include <QApplication>
-#include <QMouseEvent>
 #include <QEvent>
 #include <QGraphicsOpacityEffect>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
@@ -46,8 +46,7 @@ QWidget *hostWindow(QWidget *given)
 }
 
 // The white rounded panel; draws the hairlines between the text and the buttons.
-class AlertPanel : public QWidget
-{
+class AlertPanel : public QWidget {
 public:
     using QWidget::QWidget;
     QList<QRect> separators;
@@ -66,8 +65,7 @@ protected:
     }
 };
 
-class AlertButton : public QPushButton
-{
+class AlertButton : public QPushButton {
 public:
     AlertButton(const QString &title, bool bold, QWidget *parent)
         : QPushButton(title, parent)
@@ -90,7 +88,7 @@ protected:
         p.setFont(f);
         p.setPen(kTint);
         p.drawText(rect().adjusted(6, 0, -6, 0), Qt::AlignCenter | Qt::TextSingleLine,
-                   fontMetrics().elidedText(text(), Qt::ElideRight, width() - 12));
+            fontMetrics().elidedText(text(), Qt::ElideRight, width() - 12));
     }
 
 private:
@@ -99,7 +97,7 @@ private:
 } // namespace
 
 SystemAlert::SystemAlert(const QString &title, const QString &message, SystemAlertDelegate *delegate,
-                         const QString &cancelButtonTitle, const QStringList &otherButtonTitles)
+    const QString &cancelButtonTitle, const QStringList &otherButtonTitles)
     : QWidget(nullptr)
     , m_title(title)
     , m_message(message)

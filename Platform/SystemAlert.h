@@ -18,15 +18,14 @@ namespace Platform {
 // the middle of a dimmed window. Buttons are numbered as the phone numbers them: the cancel
 // button (when given) is 0, the others follow in order. Tapping one tells the delegate, fades
 // the alert out and deletes it. Alerts shown while another is up go on top of it.
-class SystemAlert : public QWidget
-{
+class SystemAlert : public QWidget {
     Q_OBJECT
 public:
     static constexpr int kPanelWidth = 270;
     static constexpr double kFadeDuration = 0.2;
 
     SystemAlert(const QString &title, const QString &message, SystemAlertDelegate *delegate,
-                const QString &cancelButtonTitle, const QStringList &otherButtonTitles = {});
+        const QString &cancelButtonTitle, const QStringList &otherButtonTitles = {});
     ~SystemAlert() override;
 
     // Shows the alert over `window` (default: the active window, else the first visible one).

@@ -5,8 +5,7 @@ namespace Platform {
 class SystemAlert;
 
 // Hears which button closed a system alert. Every call has an empty default.
-class SystemAlertDelegate
-{
+class SystemAlertDelegate {
 public:
     virtual ~SystemAlertDelegate() = default;
 

@@ -8,8 +8,7 @@
 namespace Platform {
 
 // The desktop's own positioning source (QtPositioning), created when updates first start.
-class SystemLocationManager : public LocationManager
-{
+class SystemLocationManager : public LocationManager {
     Q_OBJECT
 public:
     explicit SystemLocationManager(QObject *parent = nullptr);

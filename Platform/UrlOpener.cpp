@@ -20,8 +20,8 @@ State &state()
 
 QStringList UrlOpener::allowedSchemes()
 {
-    return {QStringLiteral("http"), QStringLiteral("https"), QStringLiteral("tel"), QStringLiteral("mailto"),
-            QStringLiteral("sms")};
+    return { QStringLiteral("http"), QStringLiteral("https"), QStringLiteral("tel"), QStringLiteral("mailto"),
+        QStringLiteral("sms") };
 }
 
 bool UrlOpener::canOpenURL(const QUrl &url)

@@ -10,8 +10,7 @@ namespace Platform {
 // desktop's handlers. Only schemes that hand the address to a viewer or a dialler are let
 // out; anything else (file:, scripts, unknown schemes) is refused. While recording (tests),
 // addresses are only written down.
-class UrlOpener
-{
+class UrlOpener {
 public:
     static bool canOpenURL(const QUrl &url);
     // True when the address was handed on (or recorded).

@@ -25,7 +25,7 @@ const char *kDoneProperty = "_zv_router_done";
 bool peerIsThisUser(QLocalSocket *socket)
 {
 #ifdef Q_OS_LINUX
-    struct ucred cred {};
+    struct ucred cred { };
     socklen_t len = sizeof(cred);
     if (getsockopt(int(socket->socketDescriptor()), SOL_SOCKET, SO_PEERCRED, &cred, &len) != 0)
         return false;
@@ -175,7 +175,8 @@ void UrlSchemeRouter::consume(QLocalSocket *socket, const QByteArray &bytes, boo
         socket->setProperty(kCountProperty, -1);
         socket->setProperty(kBufferProperty, QByteArray());
         // Not from inside its own read notification: the socket is still reading.
-        QMetaObject::invokeMethod(socket, [socket] { socket->abort(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            socket, [socket] { socket->abort(); }, Qt::QueuedConnection);
         return;
     }
     socket->setProperty(kBufferProperty, buffer);

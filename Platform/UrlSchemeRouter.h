@@ -19,8 +19,7 @@ namespace Platform {
 //
 // On the wire: UTF-8 lines, one URL each; a connection that closes without a URL asks the
 // running client to come to the front.
-class UrlSchemeRouter : public QObject
-{
+class UrlSchemeRouter : public QObject {
     Q_OBJECT
 public:
     enum class Role { Primary, HandedOver };

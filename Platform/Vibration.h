@@ -6,8 +6,7 @@ namespace Platform {
 
 // The phone's vibrator. A desktop has none: the window gives a short sideways shake and the
 // system beeps. requestCount() lets tests see that a vibration was asked for.
-class Vibration
-{
+class Vibration {
 public:
     // The system sound id that means "vibrate".
     static constexpr unsigned kSystemSoundID_Vibrate = 4095;

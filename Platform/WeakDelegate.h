@@ -8,9 +8,7 @@ namespace Platform {
 // Holds a delegate weakly. Delegates are abstract classes; when the object behind one is also a
 // QObject (screens, views), its destruction is noticed and the delegate reads as absent, so a
 // destroyed delegate is never called. Other delegates must clear themselves before they die.
-template<typename T>
-class WeakDelegate
-{
+template <typename T> class WeakDelegate {
 public:
     WeakDelegate() = default;
     WeakDelegate(T *delegate) { *this = delegate; }

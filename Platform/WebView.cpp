@@ -31,8 +31,7 @@ State &state()
 }
 
 // A plain page that shows the address it was given and reports the load as done.
-class PlaceholderBackend : public WebViewBackend
-{
+class PlaceholderBackend : public WebViewBackend {
 public:
     PlaceholderBackend(QWidget *parent, const QString &note)
         : m_label(new QLabel(parent))
@@ -98,7 +97,8 @@ private:
 QStringList engineModuleCandidates()
 {
     const QString appDir = QCoreApplication::applicationDirPath();
-    QStringList out{appDir + QStringLiteral("/../lib/zelvo/libzvwebengine.so"), appDir + QStringLiteral("/libzvwebengine.so")};
+    QStringList out { appDir + QStringLiteral("/../lib/zelvo/libzvwebengine.so"),
+        appDir + QStringLiteral("/libzvwebengine.so") };
 #ifdef ZV_WEBENGINE_MODULE
     out << QStringLiteral(ZV_WEBENGINE_MODULE);
 #endif
@@ -164,25 +164,25 @@ void WebView::ensureBackend()
     m_backend.reset(backend);
 
     QPointer<WebView> self = this;
-    backend->setCallbacks({[self] {
+    backend->setCallbacks({ [self] {
                                if (!self)
                                    return;
                                self->m_loading = true;
                                if (WebViewDelegate *d = self->m_delegate.get())
                                    d->webViewDidStartLoad(self);
                            },
-                           [self](bool ok, const QString &errorText) {
-                               if (!self)
-                                   return;
-                               self->m_loading = false;
-                               WebViewDelegate *d = self->m_delegate.get();
-                               if (!d)
-                                   return;
-                               if (ok)
-                                   d->webViewDidFinishLoad(self);
-                               else
-                                   d->webViewDidFailLoadWithError(self, Error{-1, kErrorDomain, errorText});
-                           }});
+        [self](bool ok, const QString &errorText) {
+            if (!self)
+                return;
+            self->m_loading = false;
+            WebViewDelegate *d = self->m_delegate.get();
+            if (!d)
+                return;
+            if (ok)
+                d->webViewDidFinishLoad(self);
+            else
+                d->webViewDidFailLoadWithError(self, Error { -1, kErrorDomain, errorText });
+        } });
     layout()->addWidget(backend->widget());
 }
 

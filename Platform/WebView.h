@@ -1,7 +1,7 @@
 #pragma once
 
-#include "WebViewDelegate.h"
 #include "WeakDelegate.h"
+#include "WebViewDelegate.h"
 
 #include <QList>
 #include <QUrl>
@@ -17,8 +17,7 @@ class WebViewBackend;
 // so it is neither linked into the client nor started with it: the first page a WebView is
 // asked to load loads the engine module, and only then. Where that is not wanted (tests) or
 // not possible, a placeholder stands in that shows and remembers the address.
-class WebView : public QWidget
-{
+class WebView : public QWidget {
     Q_OBJECT
 public:
     explicit WebView(QWidget *parent = nullptr);

@@ -11,8 +11,7 @@ namespace Platform {
 
 // What draws a WebView's page: the browser engine (a module loaded on first use) or a plain
 // placeholder. Both report through the callbacks.
-class WebViewBackend
-{
+class WebViewBackend {
 public:
     struct Callbacks {
         std::function<void()> started;

@@ -7,8 +7,7 @@ namespace Platform {
 class WebView;
 
 // Hears how a web view's page loads. Every call has an empty default.
-class WebViewDelegate
-{
+class WebViewDelegate {
 public:
     virtual ~WebViewDelegate() = default;
     virtual void webViewDidStartLoad(WebView *webView) { (void)webView; }

@@ -16,8 +16,7 @@ class ZVHTTPRequest;
 // Polls never overlap and at most one is scheduled; while nobody is logged in a cycle sends
 // nothing and only schedules the next. A non-empty `user_msg` goes to the delegate. There is
 // one instance in the process and it is never destroyed.
-class ZVHeartBeat : public QObject, public ZVHTTPRequestDelegate
-{
+class ZVHeartBeat : public QObject, public ZVHTTPRequestDelegate {
     Q_OBJECT
 public:
     static constexpr double kFirstInterval = 5.0;

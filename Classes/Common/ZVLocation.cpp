@@ -38,7 +38,7 @@ void ZVLocation::doGetLocationWithSuccess(SuccessBlock success, FailureBlock fai
         m_success = nullptr;
         m_failure = nullptr;
         if (fail)
-            fail(Error{kErrorServicesOff, kErrorDomain, QStringLiteral("定位功能未开启")});
+            fail(Error { kErrorServicesOff, kErrorDomain, QStringLiteral("定位功能未开启") });
         return;
     }
 
@@ -52,8 +52,8 @@ void ZVLocation::doGetLocationWithSuccess(SuccessBlock success, FailureBlock fai
     m_locationManager->startUpdatingLocation();
 }
 
-void ZVLocation::locationManagerDidUpdateToLocation(LocationManager *manager, const QGeoCoordinate &newLocation,
-                                                    const QGeoCoordinate &oldLocation)
+void ZVLocation::locationManagerDidUpdateToLocation(
+    LocationManager *manager, const QGeoCoordinate &newLocation, const QGeoCoordinate &oldLocation)
 {
     Q_UNUSED(oldLocation);
     manager->stopUpdatingLocation();
@@ -87,7 +87,7 @@ void ZVLocation::didTimeOut()
     m_success = nullptr;
     m_failure = nullptr;
     if (fail)
-        fail(Error{kErrorTimeout, kErrorDomain, QStringLiteral("定位超时")});
+        fail(Error { kErrorTimeout, kErrorDomain, QStringLiteral("定位超时") });
 }
 
 void ZVLocation::releaseLocationManager()

@@ -12,8 +12,7 @@
 // Fetches the device's position once per request: exactly one of the two callbacks runs,
 // then both are dropped. A second request while one runs replaces the callbacks and starts
 // over; the earlier ones are never called. Destroying the fetcher calls neither.
-class ZVLocation : public QObject, public Platform::LocationManagerDelegate
-{
+class ZVLocation : public QObject, public Platform::LocationManagerDelegate {
     Q_OBJECT
 public:
     using SuccessBlock = std::function<void(double latitude, double longitude)>;
@@ -35,7 +34,7 @@ public:
     bool isFetching() const { return m_timeout.isActive(); }
 
     void locationManagerDidUpdateToLocation(Platform::LocationManager *manager, const QGeoCoordinate &newLocation,
-                                            const QGeoCoordinate &oldLocation) override;
+        const QGeoCoordinate &oldLocation) override;
     void locationManagerDidFailWithError(Platform::LocationManager *manager, const Platform::Error &error) override;
 
 private:

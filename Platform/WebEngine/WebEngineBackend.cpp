@@ -9,30 +9,29 @@
 
 namespace {
 
-class WebEngineBackend : public Platform::WebViewBackend
-{
+class WebEngineBackend : public Platform::WebViewBackend {
 public:
     explicit WebEngineBackend(QWidget *parent)
         : m_view(new QWebEngineView(parent))
     {
-        QObject::connect(m_view->page(), &QWebEnginePage::loadingChanged, m_view,
-                         [this](const QWebEngineLoadingInfo &info) {
-                             switch (info.status()) {
-                             case QWebEngineLoadingInfo::LoadStartedStatus:
-                                 if (m_callbacks.started)
-                                     m_callbacks.started();
-                                 break;
-                             case QWebEngineLoadingInfo::LoadSucceededStatus:
-                                 if (m_callbacks.finished)
-                                     m_callbacks.finished(true, QString());
-                                 break;
-                             case QWebEngineLoadingInfo::LoadFailedStatus:
-                             case QWebEngineLoadingInfo::LoadStoppedStatus:
-                                 if (m_callbacks.finished)
-                                     m_callbacks.finished(false, info.errorString());
-                                 break;
-                             }
-                         });
+        QObject::connect(
+            m_view->page(), &QWebEnginePage::loadingChanged, m_view, [this](const QWebEngineLoadingInfo &info) {
+                switch (info.status()) {
+                case QWebEngineLoadingInfo::LoadStartedStatus:
+                    if (m_callbacks.started)
+                        m_callbacks.started();
+                    break;
+                case QWebEngineLoadingInfo::LoadSucceededStatus:
+                    if (m_callbacks.finished)
+                        m_callbacks.finished(true, QString());
+                    break;
+                case QWebEngineLoadingInfo::LoadFailedStatus:
+                case QWebEngineLoadingInfo::LoadStoppedStatus:
+                    if (m_callbacks.finished)
+                        m_callbacks.finished(false, info.errorString());
+                    break;
+                }
+            });
     }
     ~WebEngineBackend() override
     {

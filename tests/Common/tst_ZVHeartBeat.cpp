@@ -43,8 +43,7 @@ QString formValue(const ZVTest::RecordedRequest &r, const QString &name)
 } // namespace
 
 // The poll is one instance for the whole process, so the cases run as one story in order.
-class tst_ZVHeartBeat : public QObject
-{
+class tst_ZVHeartBeat : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void initTestCase()
@@ -81,7 +80,7 @@ private Q_SLOTS:
         peer->setDefaultReply(ScriptedReply::json(R"({"status":0,"info":"","user_msg":"你有新的约会邀请"})"));
         QVERIFY(pollOnce());
         QCOMPARE(peer->requestCount(), 1);
-        QCOMPARE(listener.messages, QStringList{"你有新的约会邀请"});
+        QCOMPARE(listener.messages, QStringList { "你有新的约会邀请" });
 
         const ZVTest::RecordedRequest r = peer->lastRequest();
         QCOMPARE(r.method, QByteArray("POST"));
@@ -125,14 +124,16 @@ private Q_SLOTS:
     {
         QTest::addColumn<QByteArray>("body");
         QTest::addColumn<QByteArray>("contentType");
-        QTest::newRow("empty user_msg") << QByteArray(R"({"status":0,"user_msg":""})") << QByteArray("application/json");
+        QTest::newRow("empty user_msg") << QByteArray(R"({"status":0,"user_msg":""})")
+                                        << QByteArray("application/json");
         QTest::newRow("no user_msg") << QByteArray(R"({"status":0,"data":{}})") << QByteArray("application/json");
-        QTest::newRow("only inside data") << QByteArray(R"({"status":0,"data":{"user_msg":"x"}})")
-                                          << QByteArray("application/json");
-        QTest::newRow("refused by status") << QByteArray(R"({"status":2,"info":"请先登录","user_msg":"x"})")
-                                           << QByteArray("application/json");
+        QTest::newRow("only inside data")
+            << QByteArray(R"({"status":0,"data":{"user_msg":"x"}})") << QByteArray("application/json");
+        QTest::newRow("refused by status")
+            << QByteArray(R"({"status":2,"info":"请先登录","user_msg":"x"})") << QByteArray("application/json");
         QTest::newRow("html page") << QByteArray("<html><body>502</body></html>") << QByteArray("text/html");
-        QTest::newRow("wrong type") << QByteArray(R"({"status":0,"user_msg":{"a":1}})") << QByteArray("application/json");
+        QTest::newRow("wrong type") << QByteArray(R"({"status":0,"user_msg":{"a":1}})")
+                                    << QByteArray("application/json");
     }
     void repliesThatShowNothing()
     {
@@ -162,7 +163,7 @@ private Q_SLOTS:
         QVERIFY(service.queueMessage(alice.uid, QStringLiteral("你的约会已被接受")));
         for (int i = 0; i < 3; ++i)
             QVERIFY(pollOnce());
-        QCOMPARE(listener.messages, (QStringList{"你的约会已被接受", "你的约会已被接受"}));
+        QCOMPARE(listener.messages, (QStringList { "你的约会已被接受", "你的约会已被接受" }));
 
         // Logged out again: the next cycles send nothing.
         ZVSettings::logout();

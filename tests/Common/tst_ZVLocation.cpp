@@ -16,7 +16,7 @@ struct Outcome {
 
     ZVLocation::SuccessBlock success()
     {
-        return [this](double lat, double lng) { fixes.append({lat, lng}); };
+        return [this](double lat, double lng) { fixes.append({ lat, lng }); };
     }
     ZVLocation::FailureBlock failure()
     {
@@ -27,8 +27,7 @@ struct Outcome {
 const QGeoCoordinate kShanghai(31.23, 121.47);
 } // namespace
 
-class tst_ZVLocation : public QObject
-{
+class tst_ZVLocation : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void initTestCase() { ZVTest::useFreshEnvironment(); }
@@ -68,7 +67,7 @@ private Q_SLOTS:
 
         QTest::ignoreMessage(QtInfoMsg, "定位成功：31.230000,121.470000");
         ZVTest::advance(0.5);
-        QCOMPARE(out.fixes, (QList<QPair<double, double>>{{31.23, 121.47}}));
+        QCOMPARE(out.fixes, (QList<QPair<double, double>> { { 31.23, 121.47 } }));
         QVERIFY(out.failures.isEmpty());
         QVERIFY(!manager->isUpdating());
         // The manager stays until the next start; later fixes and the old time-out reach nobody.
@@ -80,14 +79,14 @@ private Q_SLOTS:
 
     void platformErrorPassesThroughUnchanged()
     {
-        const Error denied{1, QStringLiteral("kCLErrorDomain"), QStringLiteral("没有访问位置信息的权限")};
+        const Error denied { 1, QStringLiteral("kCLErrorDomain"), QStringLiteral("没有访问位置信息的权限") };
         ScriptedLocationManager::install(ScriptedLocationManager::failing(denied, 1.0));
         ZVLocation location;
         Outcome out;
         location.doGetLocationWithSuccess(out.success(), out.failure());
         QTest::ignoreMessage(QtInfoMsg, "定位失败");
         ZVTest::advance(1.0);
-        QCOMPARE(out.failures, QList<Error>{denied});
+        QCOMPARE(out.failures, QList<Error> { denied });
         QVERIFY(!location.locationManager()->isUpdating());
         ZVTest::advance(5);
         QCOMPARE(out.calls(), 1);
@@ -180,7 +179,7 @@ private Q_SLOTS:
         Outcome out;
         location.doGetLocationWithSuccess(out.success(), out.failure());
         ZVTest::advance(0.1);
-        QCOMPARE(out.fixes, (QList<QPair<double, double>>{{22.5, 114.05}}));
+        QCOMPARE(out.fixes, (QList<QPair<double, double>> { { 22.5, 114.05 } }));
 
         Platform::LocationManager::setConfiguredPosition(std::nullopt);
         Outcome off;

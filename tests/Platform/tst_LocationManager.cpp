@@ -17,8 +17,7 @@ struct Recorder : Platform::LocationManagerDelegate {
 };
 } // namespace
 
-class tst_LocationManager : public QObject
-{
+class tst_LocationManager : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void initTestCase()
@@ -72,17 +71,17 @@ private Q_SLOTS:
         QVERIFY(LocationManager::locationServicesEnabled());
         QCOMPARE(LocationManager::configuredPosition()->latitude(), 39.9);
 
-        QVERIFY(LocationManager::configureFromArguments({"zelvo", "--position", "31.23,121.47"}));
+        QVERIFY(LocationManager::configureFromArguments({ "zelvo", "--position", "31.23,121.47" }));
         QCOMPARE(LocationManager::configuredPosition()->longitude(), 121.47);
-        QVERIFY(LocationManager::configureFromArguments({"zelvo", "--position=22.5,114.05"}));
+        QVERIFY(LocationManager::configureFromArguments({ "zelvo", "--position=22.5,114.05" }));
         QCOMPARE(LocationManager::configuredPosition()->latitude(), 22.5);
 
         QTest::ignoreMessage(QtWarningMsg, "ignoring --position: expected LAT,LNG in degrees");
-        QVERIFY(!LocationManager::configureFromArguments({"zelvo", "--position", "somewhere"}));
+        QVERIFY(!LocationManager::configureFromArguments({ "zelvo", "--position", "somewhere" }));
         QCOMPARE(LocationManager::configuredPosition()->latitude(), 22.5);
         QTest::ignoreMessage(QtWarningMsg, "ignoring --position: expected LAT,LNG in degrees");
-        QVERIFY(!LocationManager::configureFromArguments({"zelvo", "--position"}));
-        QVERIFY(LocationManager::configureFromArguments({"zelvo", "zelvoapp://x"}));
+        QVERIFY(!LocationManager::configureFromArguments({ "zelvo", "--position" }));
+        QVERIFY(LocationManager::configureFromArguments({ "zelvo", "zelvoapp://x" }));
 
         // A broken stored value counts as none.
         LocationManager::setConfiguredPosition(std::nullopt);
@@ -116,7 +115,7 @@ private Q_SLOTS:
     {
         LocationManager::setConfiguredPosition(QGeoCoordinate(1, 2));
         std::unique_ptr<LocationManager> manager(LocationManager::create());
-        struct QObjectRecorder : QObject, Recorder {};
+        struct QObjectRecorder : QObject, Recorder { };
         auto *delegate = new QObjectRecorder;
         manager->setDelegate(delegate);
         manager->startUpdatingLocation();

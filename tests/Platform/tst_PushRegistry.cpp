@@ -15,8 +15,7 @@ namespace {
 
 // The other end of the channel: records what clients send and answers registrations with a
 // token, as the service does.
-class PushPeer : public QObject
-{
+class PushPeer : public QObject {
 public:
     explicit PushPeer(QObject *parent = nullptr)
         : QObject(parent)
@@ -73,8 +72,7 @@ quint16 closedPort()
 
 } // namespace
 
-class tst_PushRegistry : public QObject
-{
+class tst_PushRegistry : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void initTestCase() { ZVTest::useFreshEnvironment(); }
@@ -83,12 +81,18 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("apiBase");
         QTest::addColumn<QString>("channel");
-        QTest::newRow("loopback") << "http://127.0.0.1:8080/" << "ws://127.0.0.1:8080/push";
-        QTest::newRow("path dropped") << "http://host.example:81/api/v1/" << "ws://host.example:81/push";
-        QTest::newRow("tls") << "https://zelvo.example/" << "wss://zelvo.example/push";
-        QTest::newRow("other scheme") << "ftp://zelvo.example/" << "";
-        QTest::newRow("no host") << "http:///x" << "";
-        QTest::newRow("empty") << "" << "";
+        QTest::newRow("loopback") << "http://127.0.0.1:8080/"
+                                  << "ws://127.0.0.1:8080/push";
+        QTest::newRow("path dropped") << "http://host.example:81/api/v1/"
+                                      << "ws://host.example:81/push";
+        QTest::newRow("tls") << "https://zelvo.example/"
+                             << "wss://zelvo.example/push";
+        QTest::newRow("other scheme") << "ftp://zelvo.example/"
+                                      << "";
+        QTest::newRow("no host") << "http:///x"
+                                 << "";
+        QTest::newRow("empty") << ""
+                               << "";
     }
     void channelAddressFollowsTheApiBase()
     {
@@ -110,7 +114,8 @@ private Q_SLOTS:
         QVERIFY(ZVTest::waitFor([&] { return recorder.tokens.size() == 1; }));
         QCOMPARE(peer.received.size(), 1);
         QCOMPARE(peer.received[0],
-                 (QJsonObject{{"type", "register"}, {"device", Platform::DeviceInfo::current().advertisingIdentifier()}}));
+            (QJsonObject {
+                { "type", "register" }, { "device", Platform::DeviceInfo::current().advertisingIdentifier() } }));
         QCOMPARE(recorder.tokens[0], QByteArray(32, char(0xaa)));
         QCOMPARE(registry.deviceToken(), recorder.tokens[0]);
         QVERIFY(recorder.failures.isEmpty());
@@ -145,13 +150,13 @@ private Q_SLOTS:
         registry.registerForRemoteNotificationTypes(7);
         QVERIFY(ZVTest::waitFor([&] { return recorder.failures.size() == 1; }));
         QCOMPARE(recorder.failures[0].code, int(PushRegistry::ErrorUnreachable));
-        QList<double> delays{registry.pendingRetryDelay()};
+        QList<double> delays { registry.pendingRetryDelay() };
         for (int i = 0; i < 7; ++i) {
             Platform::Clock::instance().advance(delays.last());
             QVERIFY(ZVTest::waitFor([&] { return registry.pendingRetryDelay() > 0; }));
             delays << registry.pendingRetryDelay();
         }
-        QCOMPARE(delays, (QList<double>{1, 2, 4, 8, 16, 32, 60, 60}));
+        QCOMPARE(delays, (QList<double> { 1, 2, 4, 8, 16, 32, 60, 60 }));
         QCOMPARE(recorder.failures.size(), 1);
         QVERIFY(recorder.tokens.isEmpty());
 
@@ -210,7 +215,7 @@ private Q_SLOTS:
         // A push is only taken once the token is in, so its arrival shows the token was read.
         peer.send(QStringLiteral(R"({"type":"push","payload":{"user_msg":"again"}})"));
         QVERIFY(ZVTest::waitFor([&] { return recorder.payloads.size() == 1; }));
-        QCOMPARE(recorder.tokens.size(), 1);  // same token: nothing new to tell
+        QCOMPARE(recorder.tokens.size(), 1); // same token: nothing new to tell
         QVERIFY(recorder.failures.isEmpty());
 
         peer.tokenReply = QStringLiteral(R"({"type":"token","token":"%1"})").arg(QString(64, QLatin1Char('B')));
@@ -249,7 +254,7 @@ private Q_SLOTS:
         }
         wire += QLatin1Char('>');
         const QJsonObject login = service.post(QStringLiteral("Api/user_login"),
-                                               {{"username", "13800000007"}, {"password", "secret123"}, {"token", wire}});
+            { { "username", "13800000007" }, { "password", "secret123" }, { "token", wire } });
         QCOMPARE(login.value("status").toInt(-1), 0);
 
         QVERIFY(service.queueMessage(alice.uid, QStringLiteral("有人向你发起了约会")));

@@ -25,8 +25,7 @@ struct Listener {
 };
 } // namespace
 
-class tst_UrlSchemeRouter : public QObject
-{
+class tst_UrlSchemeRouter : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void initTestCase() { ZVTest::useFreshEnvironment(); }
@@ -34,10 +33,10 @@ private Q_SLOTS:
 
     void urlsAreTakenFromTheArguments()
     {
-        const QStringList args{"zelvo",          "--position",          "31.2,121.4",  "zelvoapp://open?x=1",
-                               "notaurl",        "--api-base=http://x/", "WX123://oauth", "file:///etc/passwd"};
+        const QStringList args { "zelvo", "--position", "31.2,121.4", "zelvoapp://open?x=1", "notaurl",
+            "--api-base=http://x/", "WX123://oauth", "file:///etc/passwd" };
         QCOMPARE(UrlSchemeRouter::urlsFromArguments(args),
-                 (QList<QUrl>{QUrl("zelvoapp://open?x=1"), QUrl("WX123://oauth"), QUrl("file:///etc/passwd")}));
+            (QList<QUrl> { QUrl("zelvoapp://open?x=1"), QUrl("WX123://oauth"), QUrl("file:///etc/passwd") }));
         QVERIFY(UrlSchemeRouter::defaultServerName().endsWith(QStringLiteral("/zelvo.sock")));
     }
 
@@ -53,10 +52,10 @@ private Q_SLOTS:
         UrlSchemeRouter second;
         second.setServerName(name);
         const QUrl url(QStringLiteral("zelvoapp://weibo?code=%E4%B8%AD&state=1"));
-        QCOMPARE(second.claimOrHandOver({url, QUrl("ZELVOAPP://second")}), UrlSchemeRouter::Role::HandedOver);
+        QCOMPARE(second.claimOrHandOver({ url, QUrl("ZELVOAPP://second") }), UrlSchemeRouter::Role::HandedOver);
         QVERIFY(!second.isPrimary());
         QVERIFY(ZVTest::waitFor([&] { return heard.activations == 1; }));
-        QCOMPARE(heard.urls, (QList<QUrl>{url, QUrl("ZELVOAPP://second")}));
+        QCOMPARE(heard.urls, (QList<QUrl> { url, QUrl("ZELVOAPP://second") }));
 
         // A plain second start only brings the running client forward.
         UrlSchemeRouter third;
@@ -70,7 +69,7 @@ private Q_SLOTS:
     {
         // A socket file nobody listens on any more, as a crashed client leaves it.
         const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
-        sockaddr_un address{};
+        sockaddr_un address {};
         address.sun_family = AF_UNIX;
         const QByteArray path = QFile::encodeName(name);
         std::memcpy(address.sun_path, path.constData(), size_t(path.size()));
@@ -80,7 +79,7 @@ private Q_SLOTS:
 
         UrlSchemeRouter router;
         router.setServerName(name);
-        QCOMPARE(router.claimOrHandOver({QUrl("zelvoapp://x")}), UrlSchemeRouter::Role::Primary);
+        QCOMPARE(router.claimOrHandOver({ QUrl("zelvoapp://x") }), UrlSchemeRouter::Role::Primary);
         QVERIFY(router.isPrimary());
         UrlSchemeRouter next;
         next.setServerName(name);
@@ -106,7 +105,7 @@ private Q_SLOTS:
         // Lines that are not URLs are skipped; a last line without a newline still counts.
         sendRaw("not a url\n\n  \nzelvoapp://ok\nzelvoapp://last");
         QVERIFY(ZVTest::waitFor([&] { return heard.activations == 1; }));
-        QCOMPARE(heard.urls, (QList<QUrl>{QUrl("zelvoapp://ok"), QUrl("zelvoapp://last")}));
+        QCOMPARE(heard.urls, (QList<QUrl> { QUrl("zelvoapp://ok"), QUrl("zelvoapp://last") }));
 
         // An endless line, or more URLs than any start would pass, ends the connection.
         heard.urls.clear();

@@ -5,8 +5,7 @@
 #include <QWidget>
 #include <QtTest>
 
-class tst_Vibration : public QObject
-{
+class tst_Vibration : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void initTestCase() { ZVTest::useFreshEnvironment(); }

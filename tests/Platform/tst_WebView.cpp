@@ -17,8 +17,7 @@ struct Recorder : QObject, Platform::WebViewDelegate {
 };
 } // namespace
 
-class tst_WebView : public QObject
-{
+class tst_WebView : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void initTestCase()
@@ -48,11 +47,11 @@ private Q_SLOTS:
         view.loadRequest(page);
         QVERIFY(!view.usesEngine());
         QCOMPARE(view.url(), page);
-        QCOMPARE(WebView::placeholderRequests(), QList<QUrl>{page});
-        QCOMPARE(recorder.events, QStringList{"start"});
+        QCOMPARE(WebView::placeholderRequests(), QList<QUrl> { page });
+        QCOMPARE(recorder.events, QStringList { "start" });
         QVERIFY(view.isLoading());
         ZVTest::advance(0.01);
-        QCOMPARE(recorder.events, (QStringList{"start", "finish"}));
+        QCOMPARE(recorder.events, (QStringList { "start", "finish" }));
         QVERIFY(!view.isLoading());
         // The page fills the view, also after a resize.
         auto *label = view.findChild<QLabel *>();
@@ -67,7 +66,7 @@ private Q_SLOTS:
         view.goBack();
         QCOMPARE(view.url(), page);
         QVERIFY(!view.canGoBack());
-        QCOMPARE(WebView::placeholderRequests(), (QList<QUrl>{page, second, page}));
+        QCOMPARE(WebView::placeholderRequests(), (QList<QUrl> { page, second, page }));
         ZVTest::advance(0.01);
     }
 
