@@ -73,6 +73,8 @@ public:
     void setPostValues(const Params &values);
     QByteArray uploadData() const { return m_uploadData; }
     void setUploadData(const QByteArray &jpeg) { m_uploadData = jpeg; }
+    // True (the default): the request's own parameters go in the query as well as the body;
+    // false: only in the body. The common parameters are always in the query.
     bool isGet() const { return m_isGet; }
     void setIsGet(bool on) { m_isGet = on; }
     bool isAlwaysCache() const { return m_isAlwaysCache; }
