@@ -49,8 +49,11 @@ void ZVNoticeSettingViewController::setRowsAlpha(double alpha)
 {
     m_rowsAlpha = alpha;
     for (QWidget *row : { ui.soundView, ui.shockView }) {
-        if (auto *effect = qobject_cast<QGraphicsOpacityEffect *>(row->graphicsEffect()))
+        // The effect only while fading: at rest the rows are simply shown or hidden.
+        if (auto *effect = qobject_cast<QGraphicsOpacityEffect *>(row->graphicsEffect())) {
             effect->setOpacity(alpha);
+            effect->setEnabled(alpha > 0.0 && alpha < 1.0);
+        }
         row->setVisible(alpha > 0.0);
     }
 }
