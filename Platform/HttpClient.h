@@ -1,7 +1,11 @@
 #pragma once
 
+#include "Clock.h"
+
 #include <QPointer>
 #include <QUrl>
+
+#include <vector>
 
 class QNetworkAccessManager;
 
@@ -33,9 +37,19 @@ public:
     void setMaxResponseBytes(qint64 bytes) { m_maxResponseBytes = bytes; }
 
 private:
+    friend class HttpTransfer;
     HttpClient() = default;
 
+    // All time-outs share one pending check on the clock, due at the earliest deadline; a
+    // transfer's activity only moves its own deadline, so busy transfers cost no timer work.
+    void watch(HttpTransfer *transfer);
+    void ensureCheckBy(double deadline);
+    void checkDeadlines();
+
     QPointer<QNetworkAccessManager> m_manager;
+    std::vector<QPointer<HttpTransfer>> m_watched;
+    Clock::TimerId m_check = 0;
+    double m_checkAt = 0;
     qint64 m_maxResponseBytes = kDefaultMaxResponseBytes;
 };
 

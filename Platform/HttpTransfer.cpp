@@ -41,7 +41,6 @@ HttpTransfer::HttpTransfer(const QUrl &url, QObject *parent)
 
 HttpTransfer::~HttpTransfer()
 {
-    Clock::instance().cancel(m_timeOut);
     releaseReply(true);
 }
 
@@ -151,7 +150,8 @@ void HttpTransfer::start()
         connect(m_reply, &QNetworkReply::uploadProgress, this, [this](qint64 sent, qint64) { onProgress(sent, true); });
     // readyRead, not downloadProgress: Qt throttles the latter and may drop the last one.
     connect(m_reply, &QNetworkReply::readyRead, this, [this] { onProgress(m_reply->bytesAvailable(), false); });
-    armTimeOut();
+    m_lastActivity = Clock::instance().elapsed();
+    client.watch(this);
     // Reported from the event loop, so the caller's start() returns first.
     QMetaObject::invokeMethod(this, &HttpTransfer::deliverStarted, Qt::QueuedConnection);
 }
@@ -160,8 +160,6 @@ void HttpTransfer::abort()
 {
     if (m_state == State::Executing || m_state == State::Ready)
         m_state = State::Aborted;
-    Clock::instance().cancel(m_timeOut);
-    m_timeOut = 0;
     releaseReply(true);
 }
 
@@ -219,7 +217,7 @@ void HttpTransfer::onProgress(qint64 done, bool upload)
             return;
         }
     }
-    armTimeOut();
+    m_lastActivity = Clock::instance().elapsed();
 }
 
 void HttpTransfer::onFinished()
@@ -258,8 +256,6 @@ void HttpTransfer::onFinished()
     }
     m_bytesReceived = m_body.size();
     m_state = State::Finished;
-    Clock::instance().cancel(m_timeOut);
-    m_timeOut = 0;
     releaseReply(false);
     Q_EMIT finished(this);
 }
@@ -275,8 +271,6 @@ void HttpTransfer::fail(Error error, const QString &text)
     m_state = State::Failed;
     m_error = error;
     m_errorString = text;
-    Clock::instance().cancel(m_timeOut);
-    m_timeOut = 0;
     releaseReply(true);
     Q_EMIT failed(this);
 }
@@ -294,31 +288,9 @@ void HttpTransfer::releaseReply(bool abortIt)
     reply->deleteLater();
 }
 
-void HttpTransfer::armTimeOut()
+void HttpTransfer::timedOut()
 {
-    // Activity only moves the deadline; the one pending check re-arms itself for what is left,
-    // so a busy transfer does not churn timers.
-    Clock &clock = Clock::instance();
-    m_lastActivity = clock.elapsed();
-    if (m_timeOut != 0 && clock.isScheduled(m_timeOut))
-        return;
-    scheduleTimeOutCheck(m_timeOutSeconds);
-}
-
-void HttpTransfer::scheduleTimeOutCheck(double delay)
-{
-    m_timeOut = Clock::instance().schedule(
-        delay,
-        [this] {
-            m_timeOut = 0;
-            const double left = m_lastActivity + m_timeOutSeconds - Clock::instance().elapsed();
-            if (left > 1e-6) {
-                scheduleTimeOutCheck(left);
-                return;
-            }
-            fail(Error::TimedOut, QStringLiteral("timed out"));
-        },
-        this);
+    fail(Error::TimedOut, QStringLiteral("timed out"));
 }
 
 } // namespace Platform

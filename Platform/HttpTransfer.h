@@ -93,8 +93,10 @@ private:
     void fail(Error error, const QString &text);
     void captureHeaders();
     void releaseReply(bool abortIt);
-    void armTimeOut();
-    void scheduleTimeOutCheck(double delay);
+    friend class HttpClient;
+    // Clock::elapsed() by which bytes must move, and what happens when none did.
+    double deadline() const { return m_lastActivity + m_timeOutSeconds; }
+    void timedOut();
     QByteArray formBody() const;
 
     QUrl m_url;
@@ -108,7 +110,6 @@ private:
     bool m_startedDelivered = false;
     bool m_headersDelivered = false;
     QNetworkReply *m_reply = nullptr;
-    Clock::TimerId m_timeOut = 0;
     double m_lastActivity = 0; // Clock::elapsed() of the last bytes moved
     qint64 m_maxResponseBytes = 0;
 

@@ -511,27 +511,48 @@ bool ZVHTTPRequest::isBodyOnlyParam(const QString &key)
 
 QDateTime ZVHTTPRequest::parseHttpDate(const QByteArray &value)
 {
-    // "EEE, dd MMM yyyy HH:mm:ss z" in English names.
-    const QList<QByteArray> parts = value.simplified().split(' ');
-    if (parts.size() != 6)
+    // "EEE, dd MMM yyyy HH:mm:ss z" in English names. Read in place: it runs on every reply.
+    QByteArrayView parts[6];
+    int count = 0;
+    QByteArrayView rest(value);
+    while (!rest.isEmpty()) {
+        const qsizetype start = [&] {
+            qsizetype i = 0;
+            while (i < rest.size() && (rest.at(i) == ' ' || rest.at(i) == '\t'))
+                ++i;
+            return i;
+        }();
+        rest = rest.sliced(start);
+        if (rest.isEmpty())
+            break;
+        qsizetype end = 0;
+        while (end < rest.size() && rest.at(end) != ' ' && rest.at(end) != '\t')
+            ++end;
+        if (count == 6)
+            return {};
+        parts[count++] = rest.first(end);
+        rest = rest.sliced(end);
+    }
+    if (count != 6)
         return {};
-    const QByteArray &dayName = parts.at(0);
-    if (dayName.size() != 4 || !dayName.endsWith(',') || !isDayName(QByteArrayView(dayName).first(3)))
+    const QByteArrayView dayName = parts[0];
+    if (dayName.size() != 4 || !dayName.endsWith(',') || !isDayName(dayName.first(3)))
         return {};
     int day = 0;
     int year = 0;
-    if (!readNumber(parts.at(1), 1, 2, &day) || !readNumber(parts.at(3), 4, 4, &year))
+    if (!readNumber(parts[1], 1, 2, &day) || !readNumber(parts[3], 4, 4, &year))
         return {};
-    const int month = monthFromName(parts.at(2));
-    const QList<QByteArray> clock = parts.at(4).split(':');
+    const int month = monthFromName(parts[2]);
+    const QByteArrayView clock = parts[4];
     int hour = 0;
     int minute = 0;
     int second = 0;
-    if (month == 0 || clock.size() != 3 || !readNumber(clock.at(0), 2, 2, &hour)
-        || !readNumber(clock.at(1), 2, 2, &minute) || !readNumber(clock.at(2), 2, 2, &second))
+    if (month == 0 || clock.size() != 8 || clock.at(2) != ':' || clock.at(5) != ':'
+        || !readNumber(clock.first(2), 2, 2, &hour) || !readNumber(clock.sliced(3, 2), 2, 2, &minute)
+        || !readNumber(clock.sliced(6, 2), 2, 2, &second))
         return {};
     int offset = 0;
-    if (!zoneOffset(parts.at(5), &offset))
+    if (!zoneOffset(parts[5], &offset))
         return {};
     const QDate date(year, month, day);
     const QTime time(hour, minute, second);
