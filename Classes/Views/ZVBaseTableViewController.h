@@ -27,7 +27,10 @@
 //         return ZVBasePullTableViewController::tableViewCellForRowAtIndexPath(tableView, indexPath);
 //     }
 //
-// A layout without a "tableView" gets one filling the content area (or the view).
+// In a screen's layout the table is a widget named "tableView" promoted to Platform::TableView
+// (customwidget: class Platform::TableView, extends QWidget, header TableView.h). A layout
+// without one gets a table filling the content area (or the view); a screen with no layout of
+// its own uses ZVBaseTableViewController.ui (title bar with titleLabel, table below).
 class ZVBaseTableViewController : public ZVBaseViewController,
                                   public Platform::TableViewDataSource,
                                   public Platform::TableViewDelegate {
