@@ -30,8 +30,7 @@ QLabel *label(QWidget *parent, const QString &text, const QRect &frame, const QS
 }
 
 // A profile-editing screen to lay panels over: title bar, a few rows and a card area.
-class ComponentsScreen : public Platform::ViewController
-{
+class ComponentsScreen : public Platform::ViewController {
 public:
     explicit ComponentsScreen(const QString &title = QStringLiteral("编辑资料"))
         : m_title(title)
@@ -47,7 +46,7 @@ public:
         root->setPalette(pal);
         const QString theme = ZVDisplayHelper::themeColor().name();
         auto *nav = label(root, m_title, QRect(0, 0, 320, 64),
-                          QStringLiteral("background: %1; color: white; font-size: 18px; font-weight: bold;").arg(theme));
+            QStringLiteral("background: %1; color: white; font-size: 18px; font-weight: bold;").arg(theme));
         nav->setAlignment(Qt::AlignHCenter | Qt::AlignBottom);
         nav->setContentsMargins(0, 0, 0, 12);
         setView(root);
@@ -67,7 +66,7 @@ public:
         int y = 76;
         for (const QString &text : rows) {
             auto *row = label(view(), text, QRect(0, y, 320, 44),
-                              QStringLiteral("background: white; color: rgb(51, 51, 51); font-size: 15px; padding-left: 15px;"));
+                QStringLiteral("background: white; color: rgb(51, 51, 51); font-size: 15px; padding-left: 15px;"));
             row->setAlignment(Qt::AlignVCenter | Qt::AlignLeft);
             y += 45;
         }
@@ -77,9 +76,9 @@ private:
     QString m_title;
 };
 
-const QStringList kProfileRows = { QStringLiteral("头像"),     QStringLiteral("昵称    小雨"), QStringLiteral("性别    女"),
-                                   QStringLiteral("年龄    24岁"), QStringLiteral("身高    165cm"), QStringLiteral("所在城市    杭州市"),
-                                   QStringLiteral("约会内容    吃饭,看电影") };
+const QStringList kProfileRows = { QStringLiteral("头像"), QStringLiteral("昵称    小雨"), QStringLiteral("性别    女"),
+    QStringLiteral("年龄    24岁"), QStringLiteral("身高    165cm"), QStringLiteral("所在城市    杭州市"),
+    QStringLiteral("约会内容    吃饭,看电影") };
 
 QTemporaryDir &pictureDir()
 {
@@ -129,24 +128,26 @@ QImage actionSheetPage(double at)
     stage.setRootViewController(screen);
     screen->addRows(kProfileRows);
     auto *sheet = new ZVActionSheet(QString(), nullptr, QStringLiteral("取消"), QString(),
-                                    { QStringLiteral("拍照上传"), QStringLiteral("相册上传") });
+        { QStringLiteral("拍照上传"), QStringLiteral("相册上传") });
     sheet->showInViewController(screen);
     stage.advance(at);
     return stage.snap();
 }
 
-ZVGallery::Registrar actionSheetMidway(QStringLiteral("components_action_sheet_midway"), [] { return actionSheetPage(0.15); });
-ZVGallery::Registrar actionSheetRest(QStringLiteral("components_action_sheet_rest"), [] { return actionSheetPage(0.5); });
+ZVGallery::Registrar actionSheetMidway(
+    QStringLiteral("components_action_sheet_midway"), [] { return actionSheetPage(0.15); });
+ZVGallery::Registrar actionSheetRest(
+    QStringLiteral("components_action_sheet_rest"), [] { return actionSheetPage(0.5); });
 
 ZVGallery::Registrar actionSheetShare(QStringLiteral("components_action_sheet_title"), [] {
     ZVGalleryStage stage;
     auto *screen = new ComponentsScreen(QStringLiteral("更多"));
     stage.setRootViewController(screen);
     screen->addRows({ QStringLiteral("分享给好友"), QStringLiteral("意见反馈"), QStringLiteral("检查更新"),
-                      QStringLiteral("关于Zelvo") });
+        QStringLiteral("关于Zelvo") });
     auto *sheet = new ZVActionSheet(QStringLiteral("分享到"), nullptr, QStringLiteral("取消"), QString(),
-                                    { QStringLiteral("微信好友"), QStringLiteral("微信朋友圈"), QStringLiteral("新浪微博"),
-                                      QStringLiteral("腾讯微博") });
+        { QStringLiteral("微信好友"), QStringLiteral("微信朋友圈"), QStringLiteral("新浪微博"),
+            QStringLiteral("腾讯微博") });
     sheet->showInViewController(screen);
     stage.advance(0.5);
     return stage.snap();
@@ -197,10 +198,10 @@ ZVGallery::Registrar optionItems(QStringLiteral("components_option_items"), [] {
     auto *items = new ZVEditItemsView(three);
     items->setGeometry(10, 0, 280, 10);
     items->setItems({ QStringLiteral("吃饭"), QStringLiteral("看电影"), QStringLiteral("唱歌KTV") },
-                    { QStringLiteral("吃饭"), QStringLiteral("唱歌KTV") });
+        { QStringLiteral("吃饭"), QStringLiteral("唱歌KTV") });
     items->show();
     label(screen->view(), QStringLiteral("已选：") + items->selectedItems(), QRect(15, 310, 290, 22),
-                         QStringLiteral("color: rgb(120, 120, 120); font-size: 13px;"));
+        QStringLiteral("color: rgb(120, 120, 120); font-size: 13px;"));
     stage.advance(0.1);
     return stage.snap();
 });
@@ -216,8 +217,8 @@ QImage photoStripPage(int count)
     QList<ZVPhotoDic> photos;
     for (int i = 0; i < count; ++i) {
         const QString url = pictureUrl(QStringLiteral("strip%1-%2").arg(count).arg(i), QSize(240, 180), (i * 47) % 360);
-        photos << std::make_shared<const QJsonObject>(QJsonObject {
-            { QStringLiteral("url_small"), url }, { QStringLiteral("url_big"), url }, { QStringLiteral("id"), QString::number(i) } });
+        photos << std::make_shared<const QJsonObject>(QJsonObject { { QStringLiteral("url_small"), url },
+            { QStringLiteral("url_big"), url }, { QStringLiteral("id"), QString::number(i) } });
     }
     strip->setPhotoListItems(photos);
     strip->reloadPhotoList();
@@ -248,7 +249,9 @@ QImage viewerPage(const QSize &size, int hue)
     return stage.snap();
 }
 
-ZVGallery::Registrar viewerWide(QStringLiteral("components_viewer_wide"), [] { return viewerPage(QSize(1280, 960), 200); });
-ZVGallery::Registrar viewerSmall(QStringLiteral("components_viewer_small"), [] { return viewerPage(QSize(100, 100), 20); });
+ZVGallery::Registrar viewerWide(
+    QStringLiteral("components_viewer_wide"), [] { return viewerPage(QSize(1280, 960), 200); });
+ZVGallery::Registrar viewerSmall(
+    QStringLiteral("components_viewer_small"), [] { return viewerPage(QSize(100, 100), 20); });
 
 } // namespace

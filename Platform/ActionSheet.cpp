@@ -39,7 +39,7 @@ QFrame *separator(QWidget *parent)
 } // namespace
 
 ActionSheet::ActionSheet(const QString &title, ActionSheetDelegate *delegate, const QString &cancelButtonTitle,
-                         const QString &destructiveButtonTitle, const QStringList &otherButtonTitles)
+    const QString &destructiveButtonTitle, const QStringList &otherButtonTitles)
     : QWidget(nullptr)
     , m_title(title)
     , m_delegate(delegate)
@@ -69,8 +69,8 @@ void ActionSheet::build()
     outer->setContentsMargins(kMargin, 0, kMargin, kMargin);
     outer->setSpacing(kMargin);
 
-    const QString groupStyle = QStringLiteral("QFrame#group { background: rgb(252, 252, 252); border-radius: %1px; }")
-                                   .arg(kRadius);
+    const QString groupStyle
+        = QStringLiteral("QFrame#group { background: rgb(252, 252, 252); border-radius: %1px; }").arg(kRadius);
     const int mainCount = int(m_titles.size()) - (m_cancelIndex >= 0 ? 1 : 0);
     if (!m_title.isEmpty() || mainCount > 0) {
         auto *group = new QFrame(m_panel);
@@ -84,7 +84,8 @@ void ActionSheet::build()
             label->setWordWrap(true);
             label->setAlignment(Qt::AlignCenter);
             label->setContentsMargins(16, 13, 16, 13);
-            label->setStyleSheet(QStringLiteral("color: rgb(140, 140, 140); font-size: 13px; background: transparent;"));
+            label->setStyleSheet(
+                QStringLiteral("color: rgb(140, 140, 140); font-size: 13px; background: transparent;"));
             col->addWidget(label);
         }
         for (int i = 0; i < mainCount; ++i) {
@@ -94,9 +95,9 @@ void ActionSheet::build()
             button->setFixedHeight(kButtonHeight);
             button->setCursor(Qt::PointingHandCursor);
             const bool destructive = i == m_destructiveIndex;
-            button->setStyleSheet(buttonStyle(destructive ? QStringLiteral("rgb(229, 77, 66)")
-                                                          : QStringLiteral("rgb(24, 160, 154)"),
-                                              false, i == 0 && m_title.isEmpty(), i == mainCount - 1));
+            button->setStyleSheet(
+                buttonStyle(destructive ? QStringLiteral("rgb(229, 77, 66)") : QStringLiteral("rgb(24, 160, 154)"),
+                    false, i == 0 && m_title.isEmpty(), i == mainCount - 1));
             connect(button, &QPushButton::clicked, this, [this, i] { clickButtonAtIndex(i); });
             col->addWidget(button);
             m_buttons.append(button);
@@ -150,7 +151,7 @@ void ActionSheet::showInView(QWidget *view)
     raise();
     const double from = m_progress;
     Animation::animate(this, QString::fromLatin1(kAnimationKey), kAnimationDuration, AnimationCurve::EaseOut,
-                       [this, from](double t) { layoutPanel(Animation::lerp(from, 1.0, t)); });
+        [this, from](double t) { layoutPanel(Animation::lerp(from, 1.0, t)); });
 }
 
 void ActionSheet::dismissWithClickedButtonIndex(int buttonIndex, bool animated)
@@ -183,8 +184,7 @@ void ActionSheet::dismissWithClickedButtonIndex(int buttonIndex, bool animated)
     const double from = m_progress;
     Animation::animate(
         this, QString::fromLatin1(kAnimationKey), kAnimationDuration, AnimationCurve::EaseIn,
-        [this, from](double t) { layoutPanel(Animation::lerp(from, 0.0, t)); },
-        [finish](bool) { finish(); });
+        [this, from](double t) { layoutPanel(Animation::lerp(from, 0.0, t)); }, [finish](bool) { finish(); });
 }
 
 void ActionSheet::clickButtonAtIndex(int buttonIndex)

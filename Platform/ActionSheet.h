@@ -12,8 +12,7 @@ namespace Platform {
 
 class ActionSheet;
 
-class ActionSheetDelegate
-{
+class ActionSheetDelegate {
 public:
     virtual ~ActionSheetDelegate() = default;
     // A button was tapped (or the backdrop, which counts as the cancel button); the sheet is leaving.
@@ -26,14 +25,13 @@ public:
 // other buttons in the order given, and the cancel button last, set apart. Buttons are numbered
 // in that order from 0 (destructive, others, cancel). Tapping the dimmed backdrop is the cancel
 // button. Once dismissed the sheet removes itself from the view and is deleted later.
-class ActionSheet : public QWidget
-{
+class ActionSheet : public QWidget {
     Q_OBJECT
 public:
     static constexpr double kAnimationDuration = 0.3;
 
     ActionSheet(const QString &title, ActionSheetDelegate *delegate, const QString &cancelButtonTitle,
-                const QString &destructiveButtonTitle, const QStringList &otherButtonTitles);
+        const QString &destructiveButtonTitle, const QStringList &otherButtonTitles);
     ~ActionSheet() override;
 
     QString title() const { return m_title; }
@@ -87,7 +85,7 @@ private:
     QWidget *m_panel = nullptr;
     QList<QPushButton *> m_buttons;
     QPointer<QWidget> m_host;
-    double m_progress = 0;  // 0 hidden below the edge, 1 at rest
+    double m_progress = 0; // 0 hidden below the edge, 1 at rest
     bool m_shown = false;
     bool m_dismissing = false;
 };

@@ -8,8 +8,7 @@ namespace Platform {
 
 // Decoded pictures kept in memory, least recently used dropped first, bounded by their size in
 // bytes. The downloaded bytes themselves live in the loader's disk cache (cacheDirectory()).
-class ImageCache
-{
+class ImageCache {
 public:
     static constexpr qint64 kDefaultMemoryLimitBytes = 48ll * 1024 * 1024;
     static constexpr qint64 kDiskLimitBytes = 100ll * 1024 * 1024;

@@ -150,14 +150,12 @@ void ImageLoader::cancel(Ticket ticket)
 }
 
 void ImageLoader::bind(QObject *view, const QString &url, const std::function<void(const QImage &)> &show,
-                       const QImage &placeholder, Completion completion)
+    const QImage &placeholder, Completion completion)
 {
     ImageLoader &loader = shared();
     cancelCurrentImageLoad(view);
     if (!loader.m_bound.contains(view))
-        connect(view, &QObject::destroyed, &loader, [&loader, view] {
-            loader.cancel(loader.m_bound.take(view));
-        });
+        connect(view, &QObject::destroyed, &loader, [&loader, view] { loader.cancel(loader.m_bound.take(view)); });
     loader.m_bound.insert(view, 0);
     const QImage cached = ImageCache::shared().imageForKey(url);
     show(cached.isNull() ? placeholder : cached);
@@ -192,14 +190,18 @@ void ImageLoader::cancelCurrentImageLoad(QObject *view)
     }
 }
 
-void ImageLoader::setImageWithURL(ImageView *view, const QString &url, const QImage &placeholder,
-                                  Completion completion)
+void ImageLoader::setImageWithURL(ImageView *view, const QString &url, const QImage &placeholder, Completion completion)
 {
     if (!view)
         return;
     QPointer<ImageView> v(view);
     shared().bind(
-        view, url, [v](const QImage &image) { if (v) v->setImage(image); }, placeholder, std::move(completion));
+        view, url,
+        [v](const QImage &image) {
+            if (v)
+                v->setImage(image);
+        },
+        placeholder, std::move(completion));
 }
 
 void ImageLoader::setImageWithURL(QLabel *label, const QString &url, const QImage &placeholder, Completion completion)
@@ -216,8 +218,8 @@ void ImageLoader::setImageWithURL(QLabel *label, const QString &url, const QImag
         placeholder, std::move(completion));
 }
 
-void ImageLoader::setImageWithURL(QAbstractButton *button, const QString &url, const QImage &placeholder,
-                                  Completion completion)
+void ImageLoader::setImageWithURL(
+    QAbstractButton *button, const QString &url, const QImage &placeholder, Completion completion)
 {
     if (!button)
         return;

@@ -27,8 +27,7 @@ class ImageView;
 // The setImageWithURL() calls bind a picture to a view: a later call for the same view (a
 // reused cell) or cancelCurrentImageLoad() drops the earlier load, so a view only ever shows
 // the picture it last asked for.
-class ImageLoader : public QObject
-{
+class ImageLoader : public QObject {
     Q_OBJECT
 public:
     using Ticket = quint64;
@@ -43,12 +42,12 @@ public:
     Ticket loadImage(const QUrl &url, Completion completion, QObject *context = nullptr);
     void cancel(Ticket ticket);
 
-    static void setImageWithURL(ImageView *view, const QString &url, const QImage &placeholder = {},
-                                Completion completion = {});
-    static void setImageWithURL(QLabel *label, const QString &url, const QImage &placeholder = {},
-                                Completion completion = {});
-    static void setImageWithURL(QAbstractButton *button, const QString &url, const QImage &placeholder = {},
-                                Completion completion = {});
+    static void setImageWithURL(
+        ImageView *view, const QString &url, const QImage &placeholder = {}, Completion completion = {});
+    static void setImageWithURL(
+        QLabel *label, const QString &url, const QImage &placeholder = {}, Completion completion = {});
+    static void setImageWithURL(
+        QAbstractButton *button, const QString &url, const QImage &placeholder = {}, Completion completion = {});
     static void cancelCurrentImageLoad(QObject *view);
 
     double timeOut() const { return m_timeOut; }
@@ -74,7 +73,7 @@ private:
     void start(const QString &key, const QUrl &url);
     void finished(const QString &key, QNetworkReply *reply, const QString &forcedError = {});
     void bind(QObject *view, const QString &url, const std::function<void(const QImage &)> &show,
-              const QImage &placeholder, Completion completion);
+        const QImage &placeholder, Completion completion);
 
     QNetworkAccessManager *m_manager = nullptr;
     QHash<QString, std::shared_ptr<Download>> m_downloads;

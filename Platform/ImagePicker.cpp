@@ -72,8 +72,8 @@ void ImagePicker::present(QWidget *parent)
             if (result.image.isNull())
                 d->imagePickerDidFail(self, QStringLiteral("not an image"));
             else
-                d->imagePickerDidFinishPicking(self, result.image,
-                                               self->m_allowsEditing ? squareCrop(result.image) : QImage());
+                d->imagePickerDidFinishPicking(
+                    self, result.image, self->m_allowsEditing ? squareCrop(result.image) : QImage());
             break;
         case ImagePickerSource::Result::Kind::Cancelled:
             d->imagePickerDidCancel(self);
@@ -105,8 +105,8 @@ void DesktopImagePickerSource::pick(SourceType type, QWidget *parent, Answer ans
         return;
     }
     auto *dialog = new QFileDialog(parent, QStringLiteral("选择照片"),
-                                   QStandardPaths::writableLocation(QStandardPaths::PicturesLocation),
-                                   QStringLiteral("图片 (*.jpg *.jpeg *.png *.bmp *.gif *.webp)"));
+        QStandardPaths::writableLocation(QStandardPaths::PicturesLocation),
+        QStringLiteral("图片 (*.jpg *.jpeg *.png *.bmp *.gif *.webp)"));
     dialog->setFileMode(QFileDialog::ExistingFile);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     auto answered = std::make_shared<bool>(false);

@@ -16,8 +16,7 @@ namespace Platform {
 
 class ImagePicker;
 
-class ImagePickerDelegate
-{
+class ImagePickerDelegate {
 public:
     virtual ~ImagePickerDelegate() = default;
     // `original` as chosen; `edited` its centred square crop when editing is allowed, else null.
@@ -28,8 +27,7 @@ public:
 };
 
 // What answers an ImagePicker: the desktop's (file chooser, no camera) or a scripted stand-in.
-class ImagePickerSource
-{
+class ImagePickerSource {
 public:
     enum class SourceType { PhotoLibrary, Camera, SavedPhotosAlbum };
     struct Result {
@@ -48,8 +46,7 @@ public:
 // The phone's image picker: asks its source for one picture and tells the delegate, once,
 // whether the user picked one, cancelled, or the source failed. With allowsEditing the
 // delegate also gets the picture cropped to a centred square.
-class ImagePicker : public QObject
-{
+class ImagePicker : public QObject {
     Q_OBJECT
 public:
     using SourceType = ImagePickerSource::SourceType;
@@ -88,16 +85,14 @@ private:
 
 // The desktop's source: the photo library and saved photos are a file chooser in the Pictures
 // folder; there is no camera capture, so the camera is never available.
-class DesktopImagePickerSource : public ImagePickerSource
-{
+class DesktopImagePickerSource : public ImagePickerSource {
 public:
     bool isSourceTypeAvailable(SourceType type) const override;
     void pick(SourceType type, QWidget *parent, Answer answer) override;
 };
 
 // A scripted source for tests: each pick takes the next queued answer (or waits for one).
-class ScriptedImagePickerSource : public ImagePickerSource
-{
+class ScriptedImagePickerSource : public ImagePickerSource {
 public:
     void setAvailable(SourceType type, bool available);
     void answerWithImage(const QImage &image);

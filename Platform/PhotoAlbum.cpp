@@ -60,8 +60,10 @@ void PicturesFolderAlbum::save(const QImage &image, Completion completion)
         error = QStringLiteral("no Pictures folder");
     } else {
         const QString stem = QStringLiteral("Zelvo_")
-                             + Clock::instance().now().toTimeZone(Clock::instance().timeZone()).toString(
-                                 QStringLiteral("yyyyMMdd_HHmmss"));
+            + Clock::instance()
+                  .now()
+                  .toTimeZone(Clock::instance().timeZone())
+                  .toString(QStringLiteral("yyyyMMdd_HHmmss"));
         path = QDir(dir).filePath(stem + QStringLiteral(".jpg"));
         for (int n = 2; QFileInfo::exists(path); ++n)
             path = QDir(dir).filePath(stem + QStringLiteral("_%1.jpg").arg(n));

@@ -9,8 +9,7 @@
 namespace Platform {
 
 // Where saved pictures go: the user's Pictures folder, or a scripted stand-in in tests.
-class PhotoAlbumStore
-{
+class PhotoAlbumStore {
 public:
     // `error` is empty on success; `path` names the file written.
     using Completion = std::function<void(const QString &error, const QString &path)>;
@@ -20,8 +19,7 @@ public:
 
 // The phone's photo album. saveImage() writes the picture and reports on a later turn of the
 // event loop (never inside the call), as the phone does.
-class PhotoAlbum
-{
+class PhotoAlbum {
 public:
     using Completion = PhotoAlbumStore::Completion;
 
@@ -33,8 +31,7 @@ public:
 
 // Writes JPEGs into a folder (by default QStandardPaths::PicturesLocation) under fresh names
 // "Zelvo_<date>_<time>.jpg", never over an existing file, and never leaves half a file.
-class PicturesFolderAlbum : public PhotoAlbumStore
-{
+class PicturesFolderAlbum : public PhotoAlbumStore {
 public:
     explicit PicturesFolderAlbum(const QString &folder = {});
     QString folder() const;
@@ -45,8 +42,7 @@ private:
 };
 
 // A scripted album for tests: keeps what it is given, or fails with a set error.
-class ScriptedPhotoAlbum : public PhotoAlbumStore
-{
+class ScriptedPhotoAlbum : public PhotoAlbumStore {
 public:
     void failWith(const QString &error) { m_error = error; }
     const QList<QImage> &savedImages() const { return m_saved; }

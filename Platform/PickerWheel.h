@@ -11,8 +11,7 @@ namespace Platform {
 class PickerWheel;
 
 // Where a wheel gets its rows and tells which row the user stopped on.
-class PickerWheelDelegate
-{
+class PickerWheelDelegate {
 public:
     virtual ~PickerWheelDelegate() = default;
     virtual int numberOfComponentsInPickerView(PickerWheel *) { return 1; }
@@ -25,8 +24,7 @@ public:
 // A phone-style spinning wheel of texts with one or more columns, drawn on a drum with a
 // selection bar. The user drags a column (or uses the mouse wheel, a click on a row, or the
 // arrow keys); when it settles on a row the delegate hears didSelectRow.
-class PickerWheel : public QWidget
-{
+class PickerWheel : public QWidget {
     Q_OBJECT
 public:
     static constexpr int kDefaultWidth = 320;
@@ -74,7 +72,7 @@ protected:
 private:
     struct Column {
         QStringList titles;
-        double offset = 0;  // in rows; the row under the bar is round(offset)
+        double offset = 0; // in rows; the row under the bar is round(offset)
         int selected = -1;
         bool spinning = false;
     };
@@ -95,7 +93,7 @@ private:
     double m_dragStartOffset = 0;
     double m_lastMoveY = 0;
     double m_lastMoveTime = 0;
-    double m_velocity = 0;  // rows per second
+    double m_velocity = 0; // rows per second
     bool m_dragged = false;
 };
 

@@ -121,8 +121,8 @@ QImage pickerButton(const QString &text, bool primary)
     p.resetTransform();
     p.setFont(uiFont(16, true));
     p.setPen(primary ? Qt::white : QColor(90, 90, 90));
-    p.drawText(QRectF(r.left() * kScale, r.top() * kScale, r.width() * kScale, r.height() * kScale), Qt::AlignCenter,
-               text);
+    p.drawText(
+        QRectF(r.left() * kScale, r.top() * kScale, r.width() * kScale, r.height() * kScale), Qt::AlignCenter, text);
     return image;
 }
 

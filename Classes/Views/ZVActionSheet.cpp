@@ -12,7 +12,7 @@ void ZVActionSheetDelegate::actionSheetClickedButtonAtIndex(Platform::ActionShee
 }
 
 ZVActionSheet::ZVActionSheet(const QString &title, ZVActionSheetDelegate *delegate, const QString &cancelButtonTitle,
-                             const QString &destructiveButtonTitle, const QStringList &otherButtonTitles)
+    const QString &destructiveButtonTitle, const QStringList &otherButtonTitles)
     : Platform::ActionSheet(title, delegate, cancelButtonTitle, destructiveButtonTitle, otherButtonTitles)
 {
 }
@@ -66,8 +66,8 @@ void ZVActionSheet::setShotFrame(const QRectF &frame)
         m_shotImageView->setGeometry(frame.toRect());
 }
 
-void ZVActionSheet::moveShot(const QRectF &to, double perspective, Platform::AnimationCurve curve,
-                             std::function<void()> then)
+void ZVActionSheet::moveShot(
+    const QRectF &to, double perspective, Platform::AnimationCurve curve, std::function<void()> then)
 {
     if (!m_maskView || !m_shotImageView)
         return;
@@ -81,9 +81,8 @@ void ZVActionSheet::moveShot(const QRectF &to, double perspective, Platform::Ani
         m_maskView, kAnimationKey, kStepDuration, curve,
         [self, shot, from, to](double t) {
             const QRectF frame(Platform::Animation::lerp(from.x(), to.x(), t),
-                               Platform::Animation::lerp(from.y(), to.y(), t),
-                               Platform::Animation::lerp(from.width(), to.width(), t),
-                               Platform::Animation::lerp(from.height(), to.height(), t));
+                Platform::Animation::lerp(from.y(), to.y(), t), Platform::Animation::lerp(from.width(), to.width(), t),
+                Platform::Animation::lerp(from.height(), to.height(), t));
             if (self)
                 self->setShotFrame(frame);
             else if (shot)
@@ -100,11 +99,10 @@ void ZVActionSheet::actionSheetShow()
     if (!m_maskView)
         return;
     QPointer<ZVActionSheet> self(this);
-    moveShot(outerFrame(), kPerspective,
-             Platform::AnimationCurve::EaseOut, [self] {
-                 if (self)
-                     self->actionSheetShowStepTwo();
-             });
+    moveShot(outerFrame(), kPerspective, Platform::AnimationCurve::EaseOut, [self] {
+        if (self)
+            self->actionSheetShowStepTwo();
+    });
 }
 
 void ZVActionSheet::actionSheetShowStepTwo()
@@ -113,7 +111,7 @@ void ZVActionSheet::actionSheetShowStepTwo()
         return;
     const QSizeF V = m_maskView->size();
     moveShot(QRectF(0.1 * V.width(), 0.02 * V.height(), 0.8 * V.width(), 0.8 * V.height()), 0,
-             Platform::AnimationCurve::EaseIn, {});
+        Platform::AnimationCurve::EaseIn, {});
 }
 
 void ZVActionSheet::actionSheetHide()
@@ -125,15 +123,15 @@ void ZVActionSheet::actionSheetHide()
         return;
     }
     moveShot(outerFrame(), kPerspective, Platform::AnimationCurve::EaseOut,
-             [self = QPointer<ZVActionSheet>(this), mask = m_maskView, shot = m_shotImageView] {
-                 if (self) {
-                     self->actionSheetHideStepTwo();
-                     return;
-                 }
-                 // The sheet went first; finish the return on the mask alone.
-                 if (mask && shot)
-                     returnShot(nullptr, mask, shot);
-             });
+        [self = QPointer<ZVActionSheet>(this), mask = m_maskView, shot = m_shotImageView] {
+            if (self) {
+                self->actionSheetHideStepTwo();
+                return;
+            }
+            // The sheet went first; finish the return on the mask alone.
+            if (mask && shot)
+                returnShot(nullptr, mask, shot);
+        });
 }
 
 void ZVActionSheet::actionSheetHideStepTwo()
@@ -155,9 +153,8 @@ void ZVActionSheet::returnShot(QPointer<ZVActionSheet> self, QWidget *mask, Plat
         mask, kAnimationKey, kStepDuration, Platform::AnimationCurve::EaseIn,
         [self, shotGuard, from, to](double t) {
             const QRectF frame(Platform::Animation::lerp(from.x(), to.x(), t),
-                               Platform::Animation::lerp(from.y(), to.y(), t),
-                               Platform::Animation::lerp(from.width(), to.width(), t),
-                               Platform::Animation::lerp(from.height(), to.height(), t));
+                Platform::Animation::lerp(from.y(), to.y(), t), Platform::Animation::lerp(from.width(), to.width(), t),
+                Platform::Animation::lerp(from.height(), to.height(), t));
             if (self)
                 self->setShotFrame(frame);
             else if (shotGuard)

@@ -15,8 +15,7 @@ class ViewController;
 
 // Delegates of ZVActionSheet hear the sheet itself (read its tag() and data()). The other
 // buttons are numbered from 0 in the order given; cancel comes after them.
-class ZVActionSheetDelegate : public Platform::ActionSheetDelegate
-{
+class ZVActionSheetDelegate : public Platform::ActionSheetDelegate {
 public:
     virtual void actionSheetClickedButtonAtIndex(ZVActionSheet *actionSheet, int buttonIndex)
     {
@@ -29,8 +28,7 @@ public:
 // The action sheet of the client: while it is up, a still image of the screen stands in for
 // the screen on black and recedes in two steps; when it goes the image grows back in two steps
 // and is removed, uncovering the live screen.
-class ZVActionSheet : public Platform::ActionSheet
-{
+class ZVActionSheet : public Platform::ActionSheet {
     Q_OBJECT
 public:
     static constexpr double kStepDuration = 0.2;
@@ -38,7 +36,7 @@ public:
     static inline const QString kAnimationKey = QStringLiteral("actionSheetShowAndHide");
 
     ZVActionSheet(const QString &title, ZVActionSheetDelegate *delegate, const QString &cancelButtonTitle,
-                  const QString &destructiveButtonTitle, const QStringList &otherButtonTitles);
+        const QString &destructiveButtonTitle, const QStringList &otherButtonTitles);
 
     // Free for the caller, for example the photo the menu is about.
     QVariant data() const { return m_data; }

@@ -8,8 +8,7 @@
 // The region picker: provinces on the left, the chosen province's cities on the right, read
 // from the region database. Both columns end with the "any" choice: the province "不限" whose
 // only city is "不限城市". The delegate hears the chosen city's name.
-class ZVCityPickerView : public ZVPickerView
-{
+class ZVCityPickerView : public ZVPickerView {
     Q_OBJECT
 public:
     static inline const QString kAnyProvinceName = QStringLiteral("不限");

@@ -19,8 +19,8 @@ void ZVEditItemsCellView::setItem(const QString &item)
 void ZVEditItemsCellView::setSelected(bool selected)
 {
     m_isSelected = selected;
-    ui.selectedImageView->setPixmap(
-        Platform::Images::named(selected ? QStringLiteral("xuanzekuang dagou.png") : QStringLiteral("xuanzekuang.png")));
+    ui.selectedImageView->setPixmap(Platform::Images::named(
+        selected ? QStringLiteral("xuanzekuang dagou.png") : QStringLiteral("xuanzekuang.png")));
 }
 
 void ZVEditItemsCellView::doSelected()

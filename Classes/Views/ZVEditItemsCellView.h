@@ -5,8 +5,7 @@
 #include <QWidget>
 
 // One row of ZVEditItemsView: a check box and a text; a tap anywhere on the row flips the tick.
-class ZVEditItemsCellView : public QWidget
-{
+class ZVEditItemsCellView : public QWidget {
     Q_OBJECT
 public:
     static constexpr int kRowHeight = 33;

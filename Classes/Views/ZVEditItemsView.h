@@ -10,8 +10,7 @@ class ZVEditItemsCellView;
 
 // A list of texts with check boxes, any number ticked; selectedItems() joins the ticked ones
 // with ",". It sets its own height from its rows (at least 44).
-class ZVEditItemsView : public QWidget
-{
+class ZVEditItemsView : public QWidget {
     Q_OBJECT
 public:
     static constexpr int kMinimumHeight = 44;

@@ -8,8 +8,8 @@
 #include <QGraphicsOpacityEffect>
 #include <QPushButton>
 
-ZVEditPhotoCellView::ZVEditPhotoCellView(const ZVPhotoDic &photoDic, ZVEditPhotoCellViewDelegate *delegate,
-                                         QWidget *parent)
+ZVEditPhotoCellView::ZVEditPhotoCellView(
+    const ZVPhotoDic &photoDic, ZVEditPhotoCellViewDelegate *delegate, QWidget *parent)
     : QWidget(parent)
     , m_delegate(delegate)
     , m_photoDic(photoDic ? photoDic : std::make_shared<const QJsonObject>())
@@ -17,9 +17,8 @@ ZVEditPhotoCellView::ZVEditPhotoCellView(const ZVPhotoDic &photoDic, ZVEditPhoto
     resize(kSize, kSize);
 }
 
-ZVEditPhotoCellView *ZVEditPhotoCellView::editPhotoCellViewWithPhotoDic(const ZVPhotoDic &photoDic,
-                                                                        ZVEditPhotoCellViewDelegate *delegate,
-                                                                        QWidget *parent)
+ZVEditPhotoCellView *ZVEditPhotoCellView::editPhotoCellViewWithPhotoDic(
+    const ZVPhotoDic &photoDic, ZVEditPhotoCellViewDelegate *delegate, QWidget *parent)
 {
     auto *cell = new ZVEditPhotoCellView(photoDic, delegate, parent);
     cell->loadData();

@@ -17,8 +17,7 @@ class ZVEditPhotoCellView;
 // very record it was given. The add tile's record is empty.
 using ZVPhotoDic = std::shared_ptr<const QJsonObject>;
 
-class ZVEditPhotoCellViewDelegate
-{
+class ZVEditPhotoCellViewDelegate {
 public:
     virtual ~ZVEditPhotoCellViewDelegate() = default;
     virtual void editPhotoCellViewDidSelectedPhoto(ZVEditPhotoCellView *cell) { (void)cell; }
@@ -26,16 +25,14 @@ public:
 };
 
 // A 75 x 75 tile of the photo strip: a thumbnail (fetched by URL) or the add tile.
-class ZVEditPhotoCellView : public QWidget
-{
+class ZVEditPhotoCellView : public QWidget {
     Q_OBJECT
 public:
     static constexpr int kSize = 75;
     static constexpr int kColumns = 4;
 
-    static ZVEditPhotoCellView *editPhotoCellViewWithPhotoDic(const ZVPhotoDic &photoDic,
-                                                              ZVEditPhotoCellViewDelegate *delegate,
-                                                              QWidget *parent = nullptr);
+    static ZVEditPhotoCellView *editPhotoCellViewWithPhotoDic(
+        const ZVPhotoDic &photoDic, ZVEditPhotoCellViewDelegate *delegate, QWidget *parent = nullptr);
 
     ZVEditPhotoCellViewDelegate *delegate() const { return m_delegate.get(); }
     void setDelegate(ZVEditPhotoCellViewDelegate *delegate) { m_delegate.reset(delegate); }

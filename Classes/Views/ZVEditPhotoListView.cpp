@@ -67,9 +67,8 @@ void ZVEditPhotoListView::clearPhotos(ZVHTTPRequest *request)
 
 void ZVEditPhotoListView::addNewImageUrl(const QString &bigUrl, const QString &smallUrl, const QString &imageId)
 {
-    m_photoListItems.append(std::make_shared<const QJsonObject>(
-        QJsonObject { { QStringLiteral("url_small"), smallUrl }, { QStringLiteral("url_big"), bigUrl },
-                      { QStringLiteral("id"), imageId } }));
+    m_photoListItems.append(std::make_shared<const QJsonObject>(QJsonObject { { QStringLiteral("url_small"), smallUrl },
+        { QStringLiteral("url_big"), bigUrl }, { QStringLiteral("id"), imageId } }));
     reloadPhotoList();
 }
 
@@ -144,7 +143,7 @@ void ZVEditPhotoListView::reloadPhotoList()
             for (const Move &m : moves)
                 if (m.cell)
                     m.cell->move(QPoint(int(std::lround(Platform::Animation::lerp(m.from.x(), m.to.x(), t))),
-                                        int(std::lround(Platform::Animation::lerp(m.from.y(), m.to.y(), t)))));
+                        int(std::lround(Platform::Animation::lerp(m.from.y(), m.to.y(), t)))));
             for (const auto &cell : fading)
                 if (cell)
                     cell->setAlpha(1.0 - t);

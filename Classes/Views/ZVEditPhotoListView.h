@@ -11,8 +11,7 @@
 
 class ZVEditPhotoListView;
 
-class ZVEditPhotoListViewDelegate
-{
+class ZVEditPhotoListViewDelegate {
 public:
     virtual ~ZVEditPhotoListViewDelegate() = default;
     // The screen reads the tile's photoDic().
@@ -27,8 +26,7 @@ public:
 // The logged-in user's photos as thumbnails, four to a row, with an add tile after the last
 // while there are fewer than eight. It loads the list from the service itself; the editing
 // screen adds and removes records after its own uploads and deletions.
-class ZVEditPhotoListView : public QWidget, public ZVEditPhotoCellViewDelegate, public ZVHTTPRequestDelegate
-{
+class ZVEditPhotoListView : public QWidget, public ZVEditPhotoCellViewDelegate, public ZVHTTPRequestDelegate {
     Q_OBJECT
 public:
     static constexpr int kMaxPhotos = 8;

@@ -39,8 +39,8 @@ void ZVOriginalPicViewerViewController::viewDidLoad()
     ZVBaseViewController::viewDidLoad();
     // The picture uses the whole screen, under the status bar too.
     ui.zoomImageView->setGeometry(view()->rect());
-    ui.bottomBarView->setGeometry(0, view()->height() - ui.bottomBarView->height(), view()->width(),
-                                  ui.bottomBarView->height());
+    ui.bottomBarView->setGeometry(
+        0, view()->height() - ui.bottomBarView->height(), view()->width(), ui.bottomBarView->height());
     QPalette bar = ui.bottomBarView->palette();
     bar.setColor(QPalette::Window, Qt::transparent);
     ui.bottomBarView->setPalette(bar);
@@ -61,11 +61,11 @@ void ZVOriginalPicViewerViewController::animateBackground(double to)
 {
     const double from = m_backgroundAlpha;
     QPointer<ZVOriginalPicViewerViewController> self(this);
-    Platform::Animation::animate(this, kBackgroundAnimation, kAnimationDuration, Platform::AnimationCurve::EaseInEaseOut,
-                                 [self, from, to](double t) {
-                                     if (self)
-                                         self->setBackgroundAlpha(Platform::Animation::lerp(from, to, t));
-                                 });
+    Platform::Animation::animate(this, kBackgroundAnimation, kAnimationDuration,
+        Platform::AnimationCurve::EaseInEaseOut, [self, from, to](double t) {
+            if (self)
+                self->setBackgroundAlpha(Platform::Animation::lerp(from, to, t));
+        });
 }
 
 void ZVOriginalPicViewerViewController::viewWillAppear(bool animated)
@@ -122,11 +122,11 @@ void ZVOriginalPicViewerViewController::zoomRemoteImageViewDidTouchesEnded(ZVZoo
     const double to = m_barAlpha == 1.0 ? 0.0 : 1.0;
     setStatusBarHidden(to == 0.0);
     QPointer<ZVOriginalPicViewerViewController> self(this);
-    Platform::Animation::animate(this, kBarsAnimation, kAnimationDuration, Platform::AnimationCurve::EaseInEaseOut,
-                                 [self, from, to](double t) {
-                                     if (self)
-                                         self->setBottomBarAlpha(Platform::Animation::lerp(from, to, t));
-                                 });
+    Platform::Animation::animate(
+        this, kBarsAnimation, kAnimationDuration, Platform::AnimationCurve::EaseInEaseOut, [self, from, to](double t) {
+            if (self)
+                self->setBottomBarAlpha(Platform::Animation::lerp(from, to, t));
+        });
 }
 
 QWidget *ZVOriginalPicViewerViewController::viewForZoomingInScrollView(Platform::ScrollView *scrollView)

@@ -13,8 +13,7 @@ class QGraphicsOpacityEffect;
 // hides the bottom bar, and the bar saves the picture into the photo album.
 class ZVOriginalPicViewerViewController : public ZVBaseViewController,
                                           public ZVZoomingScrollViewDelegate,
-                                          public ZVZoomRemoteImageViewDelegate
-{
+                                          public ZVZoomRemoteImageViewDelegate {
     Q_OBJECT
     ZV_SCREEN(ZVOriginalPicViewerViewController)
 public:

@@ -32,8 +32,8 @@ ZVPickerView::ZVPickerView(QWidget *parent)
     setAttribute(Qt::WA_NoSystemBackground);
 }
 
-ZVPickerView *ZVPickerView::pickerViewWithDelegate(ZVPickerViewDelegate *delegate, const QStringList &items,
-                                                   quint32 selectedIndex)
+ZVPickerView *ZVPickerView::pickerViewWithDelegate(
+    ZVPickerViewDelegate *delegate, const QStringList &items, quint32 selectedIndex)
 {
     auto *picker = new ZVPickerView;
     picker->setDelegate(delegate);
@@ -115,11 +115,11 @@ void ZVPickerView::showInView(QWidget *view)
     const double toY = height() - m_mainView->height();
     QPointer<QWidget> main = m_mainView;
     Platform::Animation::animate(this, kShowHide, kAnimationDuration, Platform::AnimationCurve::EaseOut,
-                                 [this, main, fromAlpha, fromY, toY](double t) {
-                                     setAlpha(Platform::Animation::lerp(fromAlpha, 1.0, t));
-                                     if (main)
-                                         main->move(main->x(), int(std::lround(Platform::Animation::lerp(fromY, toY, t))));
-                                 });
+        [this, main, fromAlpha, fromY, toY](double t) {
+            setAlpha(Platform::Animation::lerp(fromAlpha, 1.0, t));
+            if (main)
+                main->move(main->x(), int(std::lround(Platform::Animation::lerp(fromY, toY, t))));
+        });
 }
 
 void ZVPickerView::dismiss()

@@ -11,8 +11,7 @@
 class QGraphicsOpacityEffect;
 class ZVPickerView;
 
-class ZVPickerViewDelegate
-{
+class ZVPickerViewDelegate {
 public:
     virtual ~ZVPickerViewDelegate() = default;
     // The user confirmed; the picker has already slid out and left its parent view.
@@ -27,15 +26,14 @@ public:
 // of texts with cancel and confirm buttons. Confirm hands the chosen text to the delegate after
 // the panel has slid out; cancel tells nothing. Once it has reported (or been cancelled) it
 // leaves its parent and is deleted later, so callers keep at most a QPointer to it.
-class ZVPickerView : public QWidget, protected Platform::PickerWheelDelegate
-{
+class ZVPickerView : public QWidget, protected Platform::PickerWheelDelegate {
     Q_OBJECT
 public:
     static constexpr double kAnimationDuration = 0.3;
     static constexpr int kButtonAreaHeight = 59;
 
-    static ZVPickerView *pickerViewWithDelegate(ZVPickerViewDelegate *delegate, const QStringList &items,
-                                                quint32 selectedIndex);
+    static ZVPickerView *pickerViewWithDelegate(
+        ZVPickerViewDelegate *delegate, const QStringList &items, quint32 selectedIndex);
 
     ZVPickerViewDelegate *delegate() const { return m_delegate.get(); }
     void setDelegate(ZVPickerViewDelegate *delegate) { m_delegate.reset(delegate); }

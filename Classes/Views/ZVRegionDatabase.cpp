@@ -36,7 +36,7 @@ QString searchDefault()
 
 // Runs one SELECT on a fresh read-only connection and copies two text columns of each row.
 bool select(const QString &sql, const QVariantList &binds, const QString &nameColumn, const QString &keyColumn,
-            QList<QJsonObject> *rows)
+    QList<QJsonObject> *rows)
 {
     rows->clear();
     const QString path = ZVRegionDatabase::databasePath();
@@ -62,8 +62,8 @@ bool select(const QString &sql, const QVariantList &binds, const QString &nameCo
                 const int key = record.indexOf(keyColumn);
                 ok = name >= 0 && key >= 0;
                 while (ok && query.next())
-                    rows->append(QJsonObject { { nameColumn, query.value(name).toString() },
-                                               { keyColumn, query.value(key).toString() } });
+                    rows->append(QJsonObject {
+                        { nameColumn, query.value(name).toString() }, { keyColumn, query.value(key).toString() } });
                 ok = ok && !query.lastError().isValid();
             }
             query.finish();
@@ -90,12 +90,12 @@ void ZVRegionDatabase::setDatabasePath(const QString &path)
 
 bool ZVRegionDatabase::loadProvinces(QList<QJsonObject> *rows)
 {
-    return select(QStringLiteral("SELECT * FROM T_Province"), {}, QStringLiteral("ProName"), QStringLiteral("ProSort"),
-                  rows);
+    return select(
+        QStringLiteral("SELECT * FROM T_Province"), {}, QStringLiteral("ProName"), QStringLiteral("ProSort"), rows);
 }
 
 bool ZVRegionDatabase::loadCities(const QString &provinceKey, QList<QJsonObject> *rows)
 {
     return select(QStringLiteral("SELECT * FROM T_City WHERE ProID = ?"), { provinceKey }, QStringLiteral("CityName"),
-                  QStringLiteral("CitySort"), rows);
+        QStringLiteral("CitySort"), rows);
 }

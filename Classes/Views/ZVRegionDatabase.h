@@ -11,8 +11,7 @@
 // one or two folders up from the program (the app, the tests and the gallery all run there).
 //
 // Each query opens the file read-only, runs with bound parameters and closes it again.
-class ZVRegionDatabase
-{
+class ZVRegionDatabase {
 public:
     // The file the next query opens; empty when none of the places holds one.
     static QString databasePath();

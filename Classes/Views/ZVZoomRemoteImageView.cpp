@@ -33,11 +33,11 @@ void ZVZoomRemoteImageView::loadImageWithUrl(const QString &url)
     setContentSize(QSizeF(width(), height()));
     setContentOffset(QPointF(0, 0));
     QPointer<ZVZoomRemoteImageView> self(this);
-    Platform::ImageLoader::setImageWithURL(m_imageView.data(), url, QImage(),
-                                           [self, url](const QImage &image, const QString &) {
-                                               if (self && !image.isNull() && self->m_url == url)
-                                                   self->fitImage(image);
-                                           });
+    Platform::ImageLoader::setImageWithURL(
+        m_imageView.data(), url, QImage(), [self, url](const QImage &image, const QString &) {
+            if (self && !image.isNull() && self->m_url == url)
+                self->fitImage(image);
+        });
 }
 
 void ZVZoomRemoteImageView::fitImage(const QImage &image)
@@ -80,7 +80,7 @@ void ZVZoomRemoteImageView::setZoomScale(double scale, const QPointF &anchor)
     const QRectF oldFrame = subviewFrame(m_imageView);
     const QPointF contentPoint = at + contentOffset();
     const QPointF rel((contentPoint.x() - oldFrame.x()) / std::max(1.0, oldFrame.width()),
-                      (contentPoint.y() - oldFrame.y()) / std::max(1.0, oldFrame.height()));
+        (contentPoint.y() - oldFrame.y()) / std::max(1.0, oldFrame.height()));
     m_zoomScale = scale;
     const QSizeF S = m_baseSize * scale;
     setContentSize(S);

@@ -9,8 +9,7 @@
 
 class ZVZoomRemoteImageView;
 
-class ZVZoomRemoteImageViewDelegate
-{
+class ZVZoomRemoteImageViewDelegate {
 public:
     virtual ~ZVZoomRemoteImageViewDelegate() = default;
     // A tap (a press and release that did not pan) at `location` in the view.
@@ -23,8 +22,7 @@ public:
 
 // What a scroll view's delegate adds for zooming: the view to scale, and word of each change.
 // A scroll view zooms only while its delegate names a view to scale.
-class ZVZoomingScrollViewDelegate : public Platform::ScrollViewDelegate
-{
+class ZVZoomingScrollViewDelegate : public Platform::ScrollViewDelegate {
 public:
     virtual QWidget *viewForZoomingInScrollView(Platform::ScrollView *scrollView)
     {
@@ -37,8 +35,7 @@ public:
 // A zoomable picture fetched by URL: fitted into the view on load (never enlarged), zoomed
 // with the mouse wheel, a pinch or a double click between 1 and five times the picture's own
 // pixel size, panned by dragging, and kept centred while smaller than the view.
-class ZVZoomRemoteImageView : public Platform::ScrollView
-{
+class ZVZoomRemoteImageView : public Platform::ScrollView {
     Q_OBJECT
 public:
     explicit ZVZoomRemoteImageView(QWidget *parent = nullptr);
@@ -73,7 +70,7 @@ private:
 
     QPointer<Platform::ImageView> m_imageView;
     Platform::WeakRef<ZVZoomRemoteImageViewDelegate> m_ctrlDelegate;
-    QSizeF m_baseSize;  // the picture's fitted size at zoom 1
+    QSizeF m_baseSize; // the picture's fitted size at zoom 1
     double m_zoomScale = 1.0;
     double m_minimumZoomScale = 1.0;
     double m_maximumZoomScale = 1.0;

@@ -28,8 +28,7 @@ QColor shown(const Platform::ImageView &view)
 }
 } // namespace
 
-class tst_ImageLoader : public QObject
-{
+class tst_ImageLoader : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void initTestCase() { ZVTest::useFreshEnvironment(); }
@@ -72,7 +71,7 @@ private Q_SLOTS:
         ImageLoader::setImageWithURL(&second, a);
         ImageLoader::setImageWithURL(&first, a);
         QVERIFY(peer.waitForRequests(1));
-        QCOMPARE(ImageLoader::shared().runningDownloads(), 1);  // one download for both views
+        QCOMPARE(ImageLoader::shared().runningDownloads(), 1); // one download for both views
         ImageLoader::setImageWithURL(&first, b);
         QVERIFY(ZVTest::waitFor([&] { return shown(first) == QColor(Qt::blue); }));
         ZVTest::advance(1.1);
@@ -104,7 +103,7 @@ private Q_SLOTS:
 
     void failuresKeepThePlaceholder_data()
     {
-        QTest::addColumn<int>("reply");  // 0 html page, 1 404, 2 reset, 3 bad url
+        QTest::addColumn<int>("reply"); // 0 html page, 1 404, 2 reset, 3 bad url
         QTest::newRow("html page") << 0;
         QTest::newRow("not found") << 1;
         QTest::newRow("reset") << 2;
@@ -120,8 +119,8 @@ private Q_SLOTS:
             peer.enqueue(ZVTest::ScriptedReply::text(png(Qt::red), "image/png", 404));
         else if (reply == 2)
             peer.enqueue(ZVTest::ScriptedReply::reset());
-        const QString url = reply == 3 ? QStringLiteral("javascript:alert(1)")
-                                       : peer.url(QStringLiteral("bad.png?%1").arg(reply));
+        const QString url
+            = reply == 3 ? QStringLiteral("javascript:alert(1)") : peer.url(QStringLiteral("bad.png?%1").arg(reply));
         QImage placeholder(4, 4, QImage::Format_RGB32);
         placeholder.fill(Qt::yellow);
         Platform::ImageView view;
@@ -144,8 +143,8 @@ private Q_SLOTS:
         peer.enqueue(ZVTest::ScriptedReply::hang());
         Platform::ImageView view;
         QString error;
-        ImageLoader::setImageWithURL(&view, peer.url(QStringLiteral("hang.png")), {},
-                                     [&](const QImage &, const QString &e) { error = e; });
+        ImageLoader::setImageWithURL(
+            &view, peer.url(QStringLiteral("hang.png")), {}, [&](const QImage &, const QString &e) { error = e; });
         QVERIFY(peer.waitForRequests(1));
         ZVTest::advance(ImageLoader::kDefaultTimeOutSeconds + 0.1, 1.0);
         QCOMPARE(error, QStringLiteral("timed out"));
@@ -162,7 +161,7 @@ private Q_SLOTS:
         {
             Platform::ImageView view;
             ImageLoader::setImageWithURL(&view, peer.url(QStringLiteral("gone.png")), {},
-                                         [&](const QImage &, const QString &) { called = true; });
+                [&](const QImage &, const QString &) { called = true; });
             QVERIFY(peer.waitForRequests(1));
         }
         QCOMPARE(ImageLoader::shared().runningDownloads(), 0);

@@ -34,8 +34,7 @@ QImage striped(int w, int h)
 }
 } // namespace
 
-class tst_ImagePicker : public QObject
-{
+class tst_ImagePicker : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void initTestCase() { ZVTest::useFreshEnvironment(); }
@@ -54,7 +53,7 @@ private Q_SLOTS:
         picker.setDelegate(&delegate);
         picker.setSourceType(ImagePicker::SourceType::Camera);
         picker.present(nullptr);
-        QVERIFY(delegate.events.isEmpty());  // never inside the call
+        QVERIFY(delegate.events.isEmpty()); // never inside the call
         QVERIFY(ZVTest::waitFor([&] { return !delegate.events.isEmpty(); }));
         QCOMPARE(delegate.events, QStringList { QStringLiteral("fail:source not available") });
         QVERIFY(!picker.isPresented());
@@ -80,7 +79,7 @@ private Q_SLOTS:
         QCOMPARE(delegate.edited.pixelColor(150, 150), QColor(Qt::blue));
 
         picker.setAllowsEditing(false);
-        picker.present(nullptr);  // waits for the next answer
+        picker.present(nullptr); // waits for the next answer
         source->answerCancel();
         QVERIFY(ZVTest::waitFor([&] { return delegate.events.size() == 2; }));
         QCOMPARE(delegate.events.last(), QStringLiteral("cancel"));

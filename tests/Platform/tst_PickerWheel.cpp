@@ -24,8 +24,7 @@ QStringList rows(int n)
 }
 } // namespace
 
-class tst_PickerWheel : public QObject
-{
+class tst_PickerWheel : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void initTestCase() { ZVTest::useFreshEnvironment(); }
@@ -81,8 +80,8 @@ private Q_SLOTS:
         QCOMPARE(d.stops.last(), (QPair<int, int>(4, 0)));
 
         // The wheel turns one row a notch; past the top it stops at the first row.
-        QWheelEvent down(QPointF(160, 100), wheel.mapToGlobal(QPointF(160, 100)), {}, QPoint(0, -120), Qt::NoButton,
-                         {}, Qt::NoScrollPhase, false);
+        QWheelEvent down(QPointF(160, 100), wheel.mapToGlobal(QPointF(160, 100)), {}, QPoint(0, -120), Qt::NoButton, {},
+            Qt::NoScrollPhase, false);
         QCoreApplication::sendEvent(&wheel, &down);
         ZVTest::advance(PickerWheel::kSettleDuration + 0.02);
         QCOMPARE(d.stops.last(), (QPair<int, int>(5, 0)));

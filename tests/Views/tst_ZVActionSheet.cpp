@@ -25,22 +25,21 @@ struct Recorder : QObject, ZVActionSheetDelegate {
 void compareFrame(const QRectF &actual, const QRectF &expected)
 {
     QVERIFY2(std::abs(actual.x() - expected.x()) < 0.01 && std::abs(actual.y() - expected.y()) < 0.01
-                 && std::abs(actual.width() - expected.width()) < 0.01
-                 && std::abs(actual.height() - expected.height()) < 0.01,
-             qPrintable(QStringLiteral("(%1,%2 %3x%4) != (%5,%6 %7x%8)")
-                            .arg(actual.x())
-                            .arg(actual.y())
-                            .arg(actual.width())
-                            .arg(actual.height())
-                            .arg(expected.x())
-                            .arg(expected.y())
-                            .arg(expected.width())
-                            .arg(expected.height())));
+            && std::abs(actual.width() - expected.width()) < 0.01
+            && std::abs(actual.height() - expected.height()) < 0.01,
+        qPrintable(QStringLiteral("(%1,%2 %3x%4) != (%5,%6 %7x%8)")
+                       .arg(actual.x())
+                       .arg(actual.y())
+                       .arg(actual.width())
+                       .arg(actual.height())
+                       .arg(expected.x())
+                       .arg(expected.y())
+                       .arg(expected.width())
+                       .arg(expected.height())));
 }
 } // namespace
 
-class tst_ZVActionSheet : public QObject
-{
+class tst_ZVActionSheet : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void initTestCase() { ZVTest::useFreshEnvironment(); }
@@ -59,7 +58,7 @@ private Q_SLOTS:
         QTest::addColumn<int>("tapped");
         const QStringList two = { QStringLiteral("拍照上传"), QStringLiteral("相册上传") };
         const QStringList four = { QStringLiteral("微信好友"), QStringLiteral("微信朋友圈"), QStringLiteral("新浪微博"),
-                                   QStringLiteral("腾讯微博") };
+            QStringLiteral("腾讯微博") };
         QTest::newRow("first of two") << two << 0;
         QTest::newRow("second of two") << two << 1;
         QTest::newRow("cancel after two") << two << 2;
@@ -71,7 +70,8 @@ private Q_SLOTS:
         QFETCH(QStringList, others);
         QFETCH(int, tapped);
         Recorder delegate;
-        QPointer<ZVActionSheet> sheet = new ZVActionSheet(QString(), &delegate, QStringLiteral("取消"), QString(), others);
+        QPointer<ZVActionSheet> sheet
+            = new ZVActionSheet(QString(), &delegate, QStringLiteral("取消"), QString(), others);
         sheet->setTag(7);
         sheet->setData(QStringLiteral("photo-12"));
         QCOMPARE(sheet->numberOfButtons(), others.size() + 1);
@@ -96,7 +96,7 @@ private Q_SLOTS:
     {
         Recorder delegate;
         auto *sheet = new ZVActionSheet(QStringLiteral("更换头像"), &delegate, QStringLiteral("取消"), QString(),
-                                        { QStringLiteral("拍照上传"), QStringLiteral("相册上传") });
+            { QStringLiteral("拍照上传"), QStringLiteral("相册上传") });
         sheet->showInViewController(screen.get());
         ZVTest::advance(0.4);
         QTest::mouseClick(sheet, Qt::LeftButton, {}, QPoint(160, 40));
@@ -107,7 +107,7 @@ private Q_SLOTS:
     {
         Recorder delegate;
         QPointer<ZVActionSheet> sheet = new ZVActionSheet(QString(), &delegate, QStringLiteral("取消"), QString(),
-                                                          { QStringLiteral("查看大图"), QStringLiteral("删除照片") });
+            { QStringLiteral("查看大图"), QStringLiteral("删除照片") });
         sheet->showInViewController(screen.get());
         QPointer<QWidget> mask = sheet->maskView();
         QVERIFY(mask);
@@ -143,8 +143,9 @@ private Q_SLOTS:
     void withoutSnapshotTheMaskGoesAtOnce()
     {
         Recorder delegate;
-        auto *sheet = new ZVActionSheet(QString(), &delegate, QStringLiteral("取消"), QString(), { QStringLiteral("A") });
-        screen->view()->resize(0, 0);  // nothing to take a still image of
+        auto *sheet
+            = new ZVActionSheet(QString(), &delegate, QStringLiteral("取消"), QString(), { QStringLiteral("A") });
+        screen->view()->resize(0, 0); // nothing to take a still image of
         sheet->showInViewController(screen.get());
         QPointer<QWidget> mask = sheet->maskView();
         QVERIFY(mask);

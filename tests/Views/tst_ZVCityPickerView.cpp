@@ -26,8 +26,7 @@ int provinceRow(ZVCityPickerView *picker, const QString &name)
 }
 } // namespace
 
-class tst_ZVCityPickerView : public QObject
-{
+class tst_ZVCityPickerView : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void initTestCase()
@@ -52,7 +51,8 @@ private Q_SLOTS:
         QCOMPARE(provinces.size(), 34);
         const QStringList provinceNames = names(provinces, "ProName");
         QCOMPARE(provinceNames.first(), QStringLiteral("北京市"));
-        for (const char *name : { "新疆维吾尔自治区", "西藏自治区", "香港特别行政区", "澳门特别行政区", "台湾省", "黑龙江省" })
+        for (const char *name :
+            { "新疆维吾尔自治区", "西藏自治区", "香港特别行政区", "澳门特别行政区", "台湾省", "黑龙江省" })
             QVERIFY2(provinceNames.contains(QString::fromUtf8(name)), name);
 
         int cities = 0;
@@ -87,7 +87,8 @@ private Q_SLOTS:
         const int at = int(names(provinces, "ProName").indexOf(province));
         QVERIFY(at >= 0);
         QList<QJsonObject> cities;
-        QVERIFY(ZVRegionDatabase::loadCities(ZVDictionary(provinces[at]).getValidStringValueFromDic("ProSort"), &cities));
+        QVERIFY(
+            ZVRegionDatabase::loadCities(ZVDictionary(provinces[at]).getValidStringValueFromDic("ProSort"), &cities));
         QCOMPARE(cities.size(), count);
         QVERIFY(names(cities, "CityName").contains(city));
     }
@@ -138,7 +139,7 @@ private Q_SLOTS:
         ZVTest::advance(0.3);
         picker->picker()->userSelectRow(provinceRow(picker, QStringLiteral("江苏省")), 0);
         ZVTest::advance(0.3);
-        picker->picker()->userSelectRow(4, 1);  // 苏州市
+        picker->picker()->userSelectRow(4, 1); // 苏州市
         ZVTest::advance(0.3);
         QCOMPARE(picker->selectedString(), QStringLiteral("苏州市"));
         picker->picker()->userSelectRow(provinceRow(picker, QStringLiteral("广东省")), 0);
@@ -174,7 +175,8 @@ private Q_SLOTS:
     {
         QFETCH(QByteArray, contents);
         QFETCH(bool, create);
-        const QString path = ZVTest::scratchDir() + QStringLiteral("/zone-") + QString::fromLatin1(QTest::currentDataTag()).replace(u' ', u'-');
+        const QString path = ZVTest::scratchDir() + QStringLiteral("/zone-")
+            + QString::fromLatin1(QTest::currentDataTag()).replace(u' ', u'-');
         if (create) {
             QFile f(path);
             QVERIFY(f.open(QIODevice::WriteOnly));
@@ -191,7 +193,7 @@ private Q_SLOTS:
         picker->confirm();
         ZVTest::advance(0.31);
         QCOMPARE(delegate.reported, QStringList { QStringLiteral("不限城市") });
-        QVERIFY(!QFileInfo(path).exists() || create);  // opening read-only never makes a file
+        QVERIFY(!QFileInfo(path).exists() || create); // opening read-only never makes a file
     }
 
 private:

@@ -5,8 +5,7 @@
 #include <QLabel>
 #include <QtTest>
 
-class tst_ZVEditItemsView : public QObject
-{
+class tst_ZVEditItemsView : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void initTestCase() { ZVTest::useFreshEnvironment(); }

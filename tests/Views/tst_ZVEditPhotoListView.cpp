@@ -28,8 +28,8 @@ QList<ZVPhotoDic> records(int count, int from = 0)
     for (int i = from; i < from + count; ++i)
         out << std::make_shared<const QJsonObject>(
             QJsonObject { { QStringLiteral("url_small"), QStringLiteral("http://127.0.0.1:9/s%1.jpg").arg(i) },
-                          { QStringLiteral("url_big"), QStringLiteral("http://127.0.0.1:9/b%1.jpg").arg(i) },
-                          { QStringLiteral("id"), QString::number(i) } });
+                { QStringLiteral("url_big"), QStringLiteral("http://127.0.0.1:9/b%1.jpg").arg(i) },
+                { QStringLiteral("id"), QString::number(i) } });
     return out;
 }
 
@@ -39,8 +39,7 @@ QPoint tilePosition(int index)
 }
 } // namespace
 
-class tst_ZVEditPhotoListView : public QObject
-{
+class tst_ZVEditPhotoListView : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void initTestCase() { ZVTest::useFreshEnvironment(); }
@@ -52,8 +51,8 @@ private Q_SLOTS:
         const auto user = service.registerUser(QStringLiteral("13800000011"));
         QVERIFY(user.isValid());
         for (int i = 0; i < 7; ++i) {
-            const QJsonObject reply = service.upload(QStringLiteral("Api/photo_upload"), { { QStringLiteral("uid"), user.uid } },
-                                                     ZVServiceFixture::sampleJpeg(120 + i, 90), user.token);
+            const QJsonObject reply = service.upload(QStringLiteral("Api/photo_upload"),
+                { { QStringLiteral("uid"), user.uid } }, ZVServiceFixture::sampleJpeg(120 + i, 90), user.token);
             QCOMPARE(ZVDictionary(reply).getValidIntValueFromDic("status", -1), 0);
         }
         ZVConfig::setApiBaseUrl(service.apiBase());
@@ -91,8 +90,8 @@ private Q_SLOTS:
         QCOMPARE(delegate.photos[0]->photoDic(), view.photoListItems()[2]);
 
         // An eighth photo takes the add tile's place and there is no add tile any more.
-        view.addNewImageUrl(QStringLiteral("http://127.0.0.1:9/big8.jpg"), QStringLiteral("http://127.0.0.1:9/small8.jpg"),
-                            QStringLiteral("88"));
+        view.addNewImageUrl(QStringLiteral("http://127.0.0.1:9/big8.jpg"),
+            QStringLiteral("http://127.0.0.1:9/small8.jpg"), QStringLiteral("88"));
         QCOMPARE(view.photoCellViews().size(), 8);
         ZVTest::advance(0.31);
         for (const ZVEditPhotoCellView *tile : view.photoCellViews())
@@ -121,7 +120,7 @@ private Q_SLOTS:
         QCOMPARE(after.size(), 5);
         QCOMPARE(after[0], before[0]);
         QCOMPARE(after[1], before[2]);
-        QCOMPARE(after[4], before[5]);  // the add tile is reused too
+        QCOMPARE(after[4], before[5]); // the add tile is reused too
         ZVTest::advance(0.15);
         QVERIFY(after[1]->pos().x() < tilePosition(2).x() && after[1]->pos().x() > tilePosition(1).x());
         QVERIFY(deleted && deleted->alpha() > 0.0 && deleted->alpha() < 1.0);
@@ -139,10 +138,9 @@ private Q_SLOTS:
         ZVConfig::setApiBaseUrl(peer.baseUrl());
         ZVSettings::storeLogin(QStringLiteral("42"), QStringLiteral("tok"), QStringLiteral("13800000042"));
         const QJsonArray data = { QJsonObject { { "url_small", "http://127.0.0.1:9/a.jpg" },
-                                                { "url_big", "http://127.0.0.1:9/A.jpg" },
-                                                { "id", "1" } },
-                                  "junk", 7, QJsonValue(),
-                                  QJsonObject { { "url_small", "http://127.0.0.1:9/b.jpg" }, { "url_big", "" }, { "id", "2" } } };
+                                      { "url_big", "http://127.0.0.1:9/A.jpg" }, { "id", "1" } },
+            "junk", 7, QJsonValue(),
+            QJsonObject { { "url_small", "http://127.0.0.1:9/b.jpg" }, { "url_big", "" }, { "id", "2" } } };
         peer.enqueue(ZVTest::ScriptedReply::json(
             QJsonDocument(QJsonObject { { "status", 0 }, { "data", data } }).toJson(QJsonDocument::Compact)));
         ZVEditPhotoListView view;
@@ -152,10 +150,9 @@ private Q_SLOTS:
         QCOMPARE(view.photoListItems().size(), 2);
         const ZVTest::RecordedRequest sent = peer.lastRequest();
         QCOMPARE(sent.path, QByteArray("/Api/photo_load"));
-        const QList<QPair<QString, QString>> expected = { { QStringLiteral("uid"), QStringLiteral("42") },
-                                                          { QStringLiteral("limit"), QStringLiteral("80") },
-                                                          { QStringLiteral("start_id"), QString() },
-                                                          { QStringLiteral("type"), QStringLiteral("after") } };
+        const QList<QPair<QString, QString>> expected
+            = { { QStringLiteral("uid"), QStringLiteral("42") }, { QStringLiteral("limit"), QStringLiteral("80") },
+                  { QStringLiteral("start_id"), QString() }, { QStringLiteral("type"), QStringLiteral("after") } };
         QCOMPARE(sent.formItems(), expected);
 
         // A failed list (service error, a page instead of JSON) leaves only the add tile.

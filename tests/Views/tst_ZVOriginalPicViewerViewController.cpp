@@ -27,7 +27,10 @@ struct ZoomHost : QObject, ZVZoomingScrollViewDelegate {
     {
         return static_cast<ZVZoomRemoteImageView *>(s)->imageView();
     }
-    void scrollViewDidZoom(Platform::ScrollView *s) override { static_cast<ZVZoomRemoteImageView *>(s)->scrollViewDidZoom(); }
+    void scrollViewDidZoom(Platform::ScrollView *s) override
+    {
+        static_cast<ZVZoomRemoteImageView *>(s)->scrollViewDidZoom();
+    }
 };
 
 QStringList panelTexts(QWidget *root)
@@ -40,8 +43,7 @@ QStringList panelTexts(QWidget *root)
 }
 } // namespace
 
-class tst_ZVOriginalPicViewerViewController : public QObject
-{
+class tst_ZVOriginalPicViewerViewController : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void initTestCase() { ZVTest::useFreshEnvironment(); }
@@ -65,7 +67,7 @@ private Q_SLOTS:
         ZVZoomRemoteImageView view;
         view.resize(320, 480);
         view.setDelegate(&host);
-        view.loadImageWithUrl(QString());  // nothing to fetch: the view only gets its image view
+        view.loadImageWithUrl(QString()); // nothing to fetch: the view only gets its image view
         QImage image(picture, QImage::Format_RGB32);
         image.fill(Qt::gray);
         view.fitImage(image);
@@ -92,7 +94,7 @@ private Q_SLOTS:
         QImage image(1280, 960, QImage::Format_RGB32);
         image.fill(Qt::gray);
         view.fitImage(image);
-        view.setZoomScale(1.5);  // 480 x 360: wider than the view, still shorter
+        view.setZoomScale(1.5); // 480 x 360: wider than the view, still shorter
         const QRectF f = view.subviewFrame(view.imageView());
         QCOMPARE(f.size(), QSizeF(480, 360));
         QCOMPARE(f.x(), 0.0);
@@ -119,7 +121,7 @@ private Q_SLOTS:
         QVERIFY(viewer.isStatusBarHidden());
         QVERIFY(ZVTest::waitFor([&] { return !viewer.zoomImageView()->imageView()->image().isNull(); }));
         QCOMPARE(viewer.zoomImageView()->subviewFrame(viewer.zoomImageView()->imageView()).toRect(),
-                 QRect(0, 164, 320, 240));
+            QRect(0, 164, 320, 240));
 
         QTest::mouseClick(viewer.zoomImageView(), Qt::LeftButton, {}, QPoint(160, 300));
         ZVTest::advance(0.3);
@@ -137,7 +139,8 @@ private Q_SLOTS:
 
     void savePaths_data()
     {
-        QTest::addColumn<int>("kind");  // 0 image, 1 html page, 2 album fails, 3 transfer fails, 4 no url, 5 not a picture
+        QTest::addColumn<int>(
+            "kind"); // 0 image, 1 html page, 2 album fails, 3 transfer fails, 4 no url, 5 not a picture
         QTest::addColumn<QString>("panel");
         QTest::addColumn<int>("saved");
         QTest::newRow("image saved") << 0 << QStringLiteral("0:图片保存成功:确定") << 1;
@@ -170,7 +173,7 @@ private Q_SLOTS:
         if (kind == 1)
             peer.enqueue(ZVTest::ScriptedReply::text("<html><body>登录</body></html>", "text/html"));
         else if (kind == 3)
-            peer.setDefaultReply(ZVTest::ScriptedReply::reset());  // the retry of a dropped GET fails too
+            peer.setDefaultReply(ZVTest::ScriptedReply::reset()); // the retry of a dropped GET fails too
         else if (kind == 5)
             peer.enqueue(ZVTest::ScriptedReply::json("{\"status\":0}"));
         else

@@ -17,12 +17,11 @@ struct Recorder : QObject, ZVPickerViewDelegate {
     }
 };
 
-const QStringList kItems = { QStringLiteral("男"), QStringLiteral("女"), QStringLiteral("18岁以下"),
-                             QStringLiteral("18-25岁") };
+const QStringList kItems
+    = { QStringLiteral("男"), QStringLiteral("女"), QStringLiteral("18岁以下"), QStringLiteral("18-25岁") };
 } // namespace
 
-class tst_ZVPickerView : public QObject
-{
+class tst_ZVPickerView : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void initTestCase() { ZVTest::useFreshEnvironment(); }
@@ -119,7 +118,7 @@ private Q_SLOTS:
         ZVTest::advance(0.3);
         picker->confirm();
         delegate.reset();
-        ZVTest::advance(0.4);  // must not crash
+        ZVTest::advance(0.4); // must not crash
     }
 
 private:
