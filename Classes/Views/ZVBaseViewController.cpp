@@ -118,6 +118,9 @@ void ZVBaseViewController::viewDidLoad()
     if (m_navView) {
         const int h = m_navView->height();
         m_navView->setGeometry(0, 0, W, h + S);
+        // The bar's controls keep their place at its bottom, below the status bar.
+        for (QWidget *child : m_navView->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly))
+            child->move(child->x(), child->y() + S);
         m_navView->setAutoFillBackground(true);
         QPalette navPal = m_navView->palette();
         navPal.setColor(QPalette::Window, ZVDisplayHelper::themeColor());

@@ -21,7 +21,8 @@
 //     };
 //
 // The layout may hold a title bar named "navView" and a content area named "contentView"
-// (both optional); the base lays them out under the status bar. A button (or line edit: on
+// (both optional); the base lays them out under the status bar (the bar grows by the
+// status-bar allowance and its controls move down with its bottom). A button (or line edit: on
 // Return) calls a slot of the screen when it carries the string property action = "doLogin"
 // (in Designer: a dynamic property). The generated form is the public member `ui`
 // (ui.phoneField ...). Requests: store each in `request`, be its delegate, start it; the base

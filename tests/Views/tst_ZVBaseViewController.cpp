@@ -39,6 +39,25 @@ public:
         r->startAsynchronous();
     }
 
+    // What the loading panel said when the request started, and how many requests ended.
+    QStringList loadingTexts;
+    int ended = 0;
+    void requestDidStarted(ZVHTTPRequest *r) override
+    {
+        ZVBaseViewController::requestDidStarted(r);
+        loadingTexts << (warningView() ? warningView()->msg() : QString());
+    }
+    void requestDidFinished(ZVHTTPRequest *r) override
+    {
+        ZVBaseViewController::requestDidFinished(r);
+        ++ended;
+    }
+    void requestDidFailed(ZVHTTPRequest *r) override
+    {
+        ZVBaseViewController::requestDidFailed(r);
+        ++ended;
+    }
+
 public Q_SLOTS:
     void doSend(QObject *sender) { sends << sender; }
     void doSubmit() { ++submits; }
@@ -159,8 +178,11 @@ private Q_SLOTS:
         QVERIFY(v->autoFillBackground());
         QCOMPARE(vc->navView() ? vc->navView()->geometry() : QRect(), nav);
         QCOMPARE(vc->contentView() ? vc->contentView()->geometry() : QRect(), content);
-        if (vc->navView())
+        if (vc->navView()) {
             QCOMPARE(vc->navView()->palette().color(QPalette::Window), QColor(32, 188, 181));
+            auto *back = vc->navView()->findChild<QPushButton *>(QStringLiteral("backButton"));
+            QCOMPARE(back->geometry(), QRect(0, nav.height() - 44, 60, 44));
+        }
         if (vc->contentView())
             QVERIFY(!vc->contentView()->autoFillBackground());
         if (screen == QLatin1String("bare"))
@@ -346,13 +368,11 @@ private Q_SLOTS:
         ZVFrameNavContentViewController vc;
         vc.url = peer.baseUrl() + QStringLiteral("Api/user_info");
         vc.loadData();
-        QVERIFY(ZVTest::waitFor([&] { return vc.warningView(); }));
-        QCOMPARE(vc.warningView()->msg(), QStringLiteral("   正在加载..."));
-        QPointer<ZVWarningView> loading = vc.warningView();
-        QVERIFY(ZVTest::waitFor([&] { return !vc.warningView(); }));
+        QVERIFY(ZVTest::waitFor([&] { return vc.ended == 1; }));
+        QCOMPARE(vc.loadingTexts, QStringList { QStringLiteral("   正在加载...") });
+        QVERIFY(!vc.warningView());
         ZVTest::advance(0.3);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QVERIFY(loading.isNull());
         const QList<ZVWarningView *> panels = panelsIn(vc.view());
         if (shown.isEmpty()) {
             QVERIFY(panels.isEmpty());
@@ -367,7 +387,10 @@ private Q_SLOTS:
         QTest::mouseClick(button(panels.first(), 0), Qt::LeftButton);
         ZVTest::advance(0.3);
         QCOMPARE(vc.loads, 2);
-        QVERIFY(ZVTest::waitFor([&] { return peer.requests().size() == 2 && !vc.warningView(); }));
+        QVERIFY(ZVTest::waitFor([&] { return vc.ended == 2; }));
+        QCOMPARE(peer.requests().size(), 2);
+        QCOMPARE(vc.loadingTexts.size(), 2);
+        QVERIFY(!vc.warningView());
     }
 
     void transportFailureAndCancel()
