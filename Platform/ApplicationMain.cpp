@@ -64,6 +64,8 @@ private:
 
 void exitAfterFirstPaintIfAsked(QWidget *window)
 {
+    if (!processClock().isValid())
+        processClock().start();
     if (window && qEnvironmentVariableIsSet("ZELVO_FIRST_PAINT_EXIT"))
         new FirstPaintProbe(window);
 }

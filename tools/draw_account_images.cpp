@@ -517,14 +517,14 @@ int main(int argc, char **argv)
         return 1;
     const QColor grey = kIconGrey;
     const std::pair<const char *, QImage> images[] = {
-        { "welcome_page1.png",
+        { "welcome_page1.jpg",
           welcomeBackground(QColor(52, 206, 196), QColor(20, 150, 160), nearbyArt, QStringLiteral("发现身边的TA"),
                             QStringLiteral("按性别、年龄和城市，\n看看附近有谁在等你")) },
-        { "welcome_page2.png",
+        { "welcome_page2.jpg",
           welcomeBackground(QColor(255, 150, 140), QColor(236, 96, 120), datingArt,
                             QStringLiteral("一次邀请，一场约会"),
                             QStringLiteral("选好日子与时段，\n对方接受后就能见面")) },
-        { "welcome_page3.png",
+        { "welcome_page3.jpg",
           welcomeBackground(QColor(110, 150, 240), QColor(84, 96, 200), coinArt, QStringLiteral("Zelvo币，放心约"),
                             QStringLiteral("约会完成后才结算，\n未成行可申请退款")) },
         { "tab_people.png", tabIcon(drawPeople, false) },
@@ -602,7 +602,9 @@ int main(int argc, char **argv)
     int failures = 0;
     for (const auto &[name, image] : images) {
         const QString path = out.filePath(QString::fromUtf8(name));
-        if (!image.save(path, "PNG")) {
+        // The full-screen pages are JPEG: they decode several times faster at start-up.
+        const bool jpeg = path.endsWith(QLatin1String(".jpg"));
+        if (!image.save(path, jpeg ? "JPEG" : "PNG", jpeg ? 92 : -1)) {
             std::fprintf(stderr, "could not write %s\n", qPrintable(path));
             ++failures;
         }

@@ -1,6 +1,7 @@
 #include "ZVAppDelegate.h"
 
 #include "Application.h"
+#include "Clock.h"
 #include "LocationManager.h"
 #include "PushRegistry.h"
 #include "WindowShell.h"
@@ -40,12 +41,18 @@ bool ZVAppDelegate::applicationDidFinishLaunching(Platform::Application *applica
 {
     applyArguments(options.value(QStringLiteral("arguments")).toStringList());
 
-    // 1. Push notifications: badge, sound and alert.
+    // 1. Push notifications: badge, sound and alert. Opening the channel costs a frame's time,
+    // so it starts on the first pass of the event loop; the outcome is asynchronous anyway.
     Platform::PushRegistry *push = Platform::PushRegistry::shared();
     push->setApiBaseUrl(QUrl(ZVConfig::apiBaseUrl()));
     push->setDelegate(this);
-    push->registerForRemoteNotificationTypes(Platform::PushRegistry::Badge | Platform::PushRegistry::Sound
-                                             | Platform::PushRegistry::Alert);
+    Platform::Clock::instance().schedule(
+        0,
+        [] {
+            Platform::PushRegistry::shared()->registerForRemoteNotificationTypes(
+                Platform::PushRegistry::Badge | Platform::PushRegistry::Sound | Platform::PushRegistry::Alert);
+        },
+        this);
     // 2. Missing notification preferences start as on.
     ZVSettings::registerDefaults();
     // 3. The window.

@@ -1,8 +1,11 @@
 #include "ZVWelcomeViewController.h"
 
+#include "Images.h"
 #include "PageControl.h"
 #include "ScrollView.h"
 #include "ZVAppDelegate.h"
+
+#include <QLabel>
 
 #include <cmath>
 
@@ -27,10 +30,33 @@ void ZVWelcomeViewController::viewDidLoad()
         if (tag.isValid())
             pager->addSubview(page, QRectF(tag.toInt() * w, 0, w, h));
     }
+    // The first page at once; the others, which show 3 seconds later at the earliest, after
+    // the first frame, so start-up decodes one picture only.
+    showPicture(0);
+    Platform::Clock::instance().schedule(kDeferredPicturesDelay, [this] { showRemainingPictures(); }, this);
     pager->setDelegate(this);
     ui.showPageControl->setNumberOfPages(kPageCount);
     ui.showPageControl->setCurrentPage(0);
     m_switchTimer.start(kSwitchInterval, true, [this] { doSwitchWelcome(); });
+}
+
+void ZVWelcomeViewController::showPicture(int page)
+{
+    QLabel *views[] = { ui.page1View, ui.page2View, ui.page3View };
+    if (page < 0 || page >= kPageCount || !views[page]->pixmap().isNull())
+        return;
+    views[page]->setPixmap(Platform::Images::named(QStringLiteral("welcome_page%1.jpg").arg(page + 1)));
+}
+
+void ZVWelcomeViewController::showRemainingPictures()
+{
+    for (int page = 1; page < kPageCount; ++page)
+        showPicture(page);
+}
+
+void ZVWelcomeViewController::scrollViewWillBeginDragging(Platform::ScrollView *)
+{
+    showRemainingPictures();
 }
 
 void ZVWelcomeViewController::doLogin()
@@ -55,6 +81,7 @@ void ZVWelcomeViewController::doSwitchWelcome()
         to = w;
     else if (x < 2 * w)
         to = 2 * w;
+    showRemainingPictures();
     pager->setContentOffset(QPointF(to, 0), true);
 }
 

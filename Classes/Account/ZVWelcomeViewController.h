@@ -14,6 +14,7 @@ class ZVWelcomeViewController : public ZVBaseViewController, public Platform::Sc
 public:
     static constexpr int kPageCount = 3;
     static constexpr double kSwitchInterval = 3.0;
+    static constexpr double kDeferredPicturesDelay = 0.5;
 
     using ZVBaseViewController::ZVBaseViewController;
     ~ZVWelcomeViewController() override;
@@ -24,6 +25,7 @@ public:
 
     void viewDidLoad() override;
     void scrollViewDidScroll(Platform::ScrollView *scrollView) override;
+    void scrollViewWillBeginDragging(Platform::ScrollView *scrollView) override;
     void scrollViewDidEndDragging(Platform::ScrollView *scrollView, bool willDecelerate) override;
 
 public Q_SLOTS:
@@ -32,5 +34,8 @@ public Q_SLOTS:
     void doSwitchWelcome();
 
 private:
+    void showPicture(int page);
+    void showRemainingPictures();
+
     Platform::Timer m_switchTimer;
 };
