@@ -14,8 +14,7 @@
 //         ... build the state, stage.advance(0.15) to stop an animation mid-way ...
 //         return stage.snap();
 //     });
-class ZVGallery
-{
+class ZVGallery {
 public:
     using RenderFunction = std::function<QImage()>;
     struct Page {

@@ -4,8 +4,7 @@
 #include "ui_ZVGalleryDemoDetailViewController.h"
 
 // A sample detail screen for the gallery: back button, a person's card and an action.
-class ZVGalleryDemoDetailViewController : public ZVBaseViewController
-{
+class ZVGalleryDemoDetailViewController : public ZVBaseViewController {
     Q_OBJECT
     ZV_SCREEN(ZVGalleryDemoDetailViewController)
 public:

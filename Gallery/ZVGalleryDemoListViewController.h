@@ -4,8 +4,7 @@
 #include "ui_ZVGalleryDemoListViewController.h"
 
 // A sample screen for the gallery: a title bar over a few rows of people.
-class ZVGalleryDemoListViewController : public ZVBaseViewController
-{
+class ZVGalleryDemoListViewController : public ZVBaseViewController {
     Q_OBJECT
     ZV_SCREEN(ZVGalleryDemoListViewController)
 public:

@@ -60,7 +60,7 @@ QImage ZVGalleryStage::snap()
 QImage ZVGalleryStage::render(QWidget *widget)
 {
     QImage image(int(std::ceil(widget->width() * kScale)), int(std::ceil(widget->height() * kScale)),
-                 QImage::Format_ARGB32_Premultiplied);
+        QImage::Format_ARGB32_Premultiplied);
     image.setDevicePixelRatio(kScale);
     image.fill(Qt::white);
     widget->render(&image, QPoint(), QRegion(), QWidget::DrawWindowBackground | QWidget::DrawChildren);

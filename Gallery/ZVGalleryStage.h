@@ -11,8 +11,7 @@ class WindowShell;
 
 // One page's phone: a fresh window shell as the key window. Put a screen at its root, advance
 // the virtual clock to the moment to show, and take the picture at twice the point size.
-class ZVGalleryStage
-{
+class ZVGalleryStage {
 public:
     static constexpr double kScale = 2.0;
 

@@ -49,16 +49,18 @@ const bool registered = [] {
     const char *counts[] = { "none", "one", "two" };
     for (const Kind &k : kinds()) {
         for (int n = 0; n < 3; ++n) {
-            const QString name = QStringLiteral("warning_kind%1_%2_%3").arg(k.type).arg(QLatin1String(k.slug), QLatin1String(counts[n]));
+            const QString name = QStringLiteral("warning_kind%1_%2_%3")
+                                     .arg(k.type)
+                                     .arg(QLatin1String(k.slug), QLatin1String(counts[n]));
             ZVGallery::add(name, [k, n] { return warningPage(k.type, k.msg, titlesFor(n)); });
         }
     }
     ZVGallery::add(QStringLiteral("warning_long_message"), [] {
         return warningPage(3,
-                           QStringLiteral("您的账户余额不足，无法完成本次约会邀请。请先到钱包页面充值Zelvo币，"
-                                          "充值成功后再重新发起邀请。如有疑问，请联系客服，我们将竭诚为您服务，"
-                                          "感谢您对Zelvo的支持与信任，祝您约会愉快！"),
-                           { QStringLiteral("取消"), QStringLiteral("去充值") });
+            QStringLiteral("您的账户余额不足，无法完成本次约会邀请。请先到钱包页面充值Zelvo币，"
+                           "充值成功后再重新发起邀请。如有疑问，请联系客服，我们将竭诚为您服务，"
+                           "感谢您对Zelvo的支持与信任，祝您约会愉快！"),
+            { QStringLiteral("取消"), QStringLiteral("去充值") });
     });
     ZVGallery::add(QStringLiteral("navigation_push_midway"), [] {
         ZVGalleryStage stage;

@@ -44,7 +44,8 @@ int main(int argc, char **argv)
     int written = 0;
     int failed = 0;
     for (const ZVGallery::Page &page : ZVGallery::pages()) {
-        if (!only.isEmpty() && std::none_of(only.begin(), only.end(), [&](const QString &p) { return page.name.startsWith(p); }))
+        if (!only.isEmpty()
+            && std::none_of(only.begin(), only.end(), [&](const QString &p) { return page.name.startsWith(p); }))
             continue;
         const QImage image = page.render ? page.render() : QImage();
         const QString file = QDir(dir).filePath(page.name + QStringLiteral(".png"));

@@ -85,7 +85,8 @@ void ActivityIndicatorView::paintEvent(QPaintEvent *)
         const double angle = (i * 360.0 / kSpokes - 90.0) * M_PI / 180.0;
         const double r0 = inner;
         const double r1 = outer - spokeWidth / 2.0;
-        p.drawLine(QPointF(std::cos(angle) * r0, std::sin(angle) * r0), QPointF(std::cos(angle) * r1, std::sin(angle) * r1));
+        p.drawLine(
+            QPointF(std::cos(angle) * r0, std::sin(angle) * r0), QPointF(std::cos(angle) * r1, std::sin(angle) * r1));
     }
 }
 

@@ -10,8 +10,7 @@ namespace Platform {
 // The spinning activity indicator: twelve spokes, one turn a second, on the shared clock.
 // White (20 x 20), large white (37 x 37) or grey (20 x 20). Hidden while stopped unless told
 // otherwise.
-class ActivityIndicatorView : public QWidget
-{
+class ActivityIndicatorView : public QWidget {
     Q_OBJECT
 public:
     enum class Style { White, WhiteLarge, Gray };

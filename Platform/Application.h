@@ -13,8 +13,7 @@ class ViewController;
 class WindowShell;
 
 // The one application object: its delegate, the key window and the screen at its root.
-class Application : public QObject
-{
+class Application : public QObject {
     Q_OBJECT
 public:
     static Application *shared();

@@ -11,8 +11,7 @@ class ViewController;
 
 // What the application tells its delegate. Every call has an empty default; the client's
 // delegate overrides the ones it needs. Held weakly by Application.
-class ApplicationDelegate
-{
+class ApplicationDelegate {
 public:
     virtual ~ApplicationDelegate() = default;
 

@@ -6,8 +6,7 @@
 namespace Platform {
 
 // Shows one image, drawn smoothly into its frame.
-class ImageView : public QWidget
-{
+class ImageView : public QWidget {
     Q_OBJECT
 public:
     enum class ContentMode { ScaleToFill, ScaleAspectFit, ScaleAspectFill, Center };

@@ -231,11 +231,11 @@ void NavigationController::setViewControllers(const QList<ViewController *> &con
     transition(from, to, true, false, released);
 }
 
-void NavigationController::transition(ViewController *from, ViewController *to, bool push, bool animated,
-                                      const QList<ViewController *> &released)
+void NavigationController::transition(
+    ViewController *from, ViewController *to, bool push, bool animated, const QList<ViewController *> &released)
 {
-    const bool onScreen = appearanceState() == AppearanceState::Appeared
-        || appearanceState() == AppearanceState::Appearing;
+    const bool onScreen
+        = appearanceState() == AppearanceState::Appeared || appearanceState() == AppearanceState::Appearing;
     const QRect r = contentRect();
     const int w = r.width();
     if (to) {
@@ -301,7 +301,7 @@ void NavigationController::transition(ViewController *from, ViewController *to, 
         }
     };
     Animation::animate(this, kTransitionKey, (animated && from) ? kTransitionDuration : 0.0,
-                       AnimationCurve::EaseInEaseOut, place, finish);
+        AnimationCurve::EaseInEaseOut, place, finish);
 }
 
 } // namespace Platform

@@ -13,8 +13,7 @@ namespace Platform {
 // shared clock while the old one drifts left; the animated pop plays it backwards.
 // Subclasses may replace the animations by overriding the four stack operations and calling
 // these with animated = false.
-class NavigationController : public ViewController
-{
+class NavigationController : public ViewController {
     Q_OBJECT
 public:
     static constexpr double kTransitionDuration = 0.3;
@@ -54,8 +53,8 @@ private:
     QList<ViewController *> popToIndex(qsizetype index, bool animated);
     void installView(ViewController *vc);
     void finishTransition();
-    void transition(ViewController *from, ViewController *to, bool push, bool animated,
-                    const QList<ViewController *> &released);
+    void transition(
+        ViewController *from, ViewController *to, bool push, bool animated, const QList<ViewController *> &released);
     void release(ViewController *vc);
     void updateNavigationBar();
 

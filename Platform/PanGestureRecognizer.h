@@ -12,8 +12,7 @@ namespace Platform {
 class PanGestureRecognizer;
 
 // Decides whether a pan may begin. The default lets it.
-class GestureRecognizerDelegate
-{
+class GestureRecognizerDelegate {
 public:
     virtual ~GestureRecognizerDelegate() = default;
     virtual bool gestureRecognizerShouldBegin(PanGestureRecognizer *) { return true; }
@@ -21,8 +20,7 @@ public:
 
 // A one-finger (mouse) pan on a view: it begins once the pointer has moved a few points with
 // the button held, if its delegate agrees and no recogniser it must wait for is under way.
-class PanGestureRecognizer : public QObject
-{
+class PanGestureRecognizer : public QObject {
     Q_OBJECT
 public:
     enum class State { Possible, Began, Changed, Ended, Failed };

@@ -31,8 +31,8 @@ QImage Snapshot::getShotWithView(QWidget *view)
     if (!view || view->width() <= 0 || view->height() <= 0)
         return QImage();
     const double s = scale();
-    QImage image(int(std::ceil(view->width() * s)), int(std::ceil(view->height() * s)),
-                 QImage::Format_ARGB32_Premultiplied);
+    QImage image(
+        int(std::ceil(view->width() * s)), int(std::ceil(view->height() * s)), QImage::Format_ARGB32_Premultiplied);
     image.setDevicePixelRatio(s);
     image.fill(Qt::transparent);
     // Children laid out by layouts must be in place before they are drawn.

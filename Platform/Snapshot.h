@@ -7,8 +7,7 @@ class QWidget;
 namespace Platform {
 
 // Still images of views, as the screen shows them.
-class Snapshot
-{
+class Snapshot {
 public:
     // An image of `view` as it looks now, at its size and the screen's scale, not opaque
     // (what the view leaves unpainted stays transparent). A null image for no view.

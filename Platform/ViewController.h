@@ -24,8 +24,7 @@ enum class StatusBarStyle { Default = 0, LightContent = 1 };
 //
 // Modal screens cover the whole window: presentViewController() slides the new screen up
 // from the bottom (0.3 s on the shared clock); the presenter owns it until it is dismissed.
-class ViewController : public QObject
-{
+class ViewController : public QObject {
     Q_OBJECT
 public:
     enum class AppearanceState { Disappeared, Appearing, Appeared, Disappearing };

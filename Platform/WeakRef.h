@@ -1,34 +1,19 @@
 #pragma once
 
-#include <QObject>
-#include <QPointer>
+#include "WeakDelegate.h"
 
 namespace Platform {
 
-// A non-owning reference to a delegate interface. When the object behind it is a QObject (every
-// screen is), the reference empties itself once that object is destroyed, so a delegate that is
-// gone is never called.
-template <class T>
-class WeakRef
-{
+// WeakDelegate with a reset() setter: a non-owning delegate reference that reads as absent
+// once the QObject behind it is destroyed.
+template <class T> class WeakRef : public WeakDelegate<T> {
 public:
     WeakRef() = default;
-    WeakRef(T *p) { reset(p); }
-
-    void reset(T *p = nullptr)
+    WeakRef(T *p)
+        : WeakDelegate<T>(p)
     {
-        m_ptr = p;
-        m_object = dynamic_cast<QObject *>(p);
-        m_tracked = !m_object.isNull();
     }
-    T *get() const { return (m_tracked && m_object.isNull()) ? nullptr : m_ptr; }
-    T *operator->() const { return get(); }
-    explicit operator bool() const { return get() != nullptr; }
-
-private:
-    T *m_ptr = nullptr;
-    QPointer<QObject> m_object;
-    bool m_tracked = false;
+    void reset(T *p = nullptr) { WeakDelegate<T>::operator=(p); }
 };
 
 } // namespace Platform

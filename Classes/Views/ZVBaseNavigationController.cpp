@@ -107,7 +107,7 @@ void ZVBaseNavigationController::showMaskViewsWithImageA(const QImage &imageA, c
 void ZVBaseNavigationController::hideMaskViews(bool hidden)
 {
     for (QWidget *w : { m_backgroundView, static_cast<QWidget *>(m_screenshotAView), m_overlayView,
-                        static_cast<QWidget *>(m_screenshotBView) }) {
+             static_cast<QWidget *>(m_screenshotBView) }) {
         if (w)
             w->setVisible(!hidden);
     }
@@ -128,8 +128,8 @@ void ZVBaseNavigationController::maskViewConfigWithScale(double scale, double le
     // A is scaled about its centre, then moved so its left edge is at (left - W) / 2.
     const double w = W * scale;
     const double h = H * scale;
-    m_screenshotAView->setGeometry(int(std::lround((left - W) / 2.0)), int(std::lround((H - h) / 2.0)),
-                                   int(std::lround(w)), int(std::lround(h)));
+    m_screenshotAView->setGeometry(
+        int(std::lround((left - W) / 2.0)), int(std::lround((H - h) / 2.0)), int(std::lround(w)), int(std::lround(h)));
     m_screenshotBView->setGeometry(int(std::lround(left)), 0, int(W), int(H));
     QPalette pal = m_overlayView->palette();
     pal.setColor(QPalette::Window, QColor(0, 0, 0, int(std::lround(m_overlayAlpha * 255))));
@@ -165,8 +165,8 @@ void ZVBaseNavigationController::pushViewController(Platform::ViewController *vc
     Platform::Animation::animate(
         this, kMaskAnimationKey, kAnimationDuration, Platform::AnimationCurve::EaseInEaseOut,
         [this, W](double t) {
-            maskViewConfigWithScale(Platform::Animation::lerp(1.0, kCoveredScale, t), Platform::Animation::lerp(W, 0, t),
-                                    Platform::Animation::lerp(0.0, kCoveredAlpha, t));
+            maskViewConfigWithScale(Platform::Animation::lerp(1.0, kCoveredScale, t),
+                Platform::Animation::lerp(W, 0, t), Platform::Animation::lerp(0.0, kCoveredAlpha, t));
         },
         [this](bool) {
             m_screenshotImages.append(m_screenshotAView->image());
@@ -192,8 +192,8 @@ Platform::ViewController *ZVBaseNavigationController::popViewControllerAnimated(
     Platform::Animation::animate(
         this, kMaskAnimationKey, kAnimationDuration, Platform::AnimationCurve::EaseInEaseOut,
         [this, W](double t) {
-            maskViewConfigWithScale(Platform::Animation::lerp(kCoveredScale, 1.0, t), Platform::Animation::lerp(0, W, t),
-                                    Platform::Animation::lerp(kCoveredAlpha, 0.0, t));
+            maskViewConfigWithScale(Platform::Animation::lerp(kCoveredScale, 1.0, t),
+                Platform::Animation::lerp(0, W, t), Platform::Animation::lerp(kCoveredAlpha, 0.0, t));
         },
         [this](bool) {
             hideMaskViews(true);
@@ -211,8 +211,8 @@ QList<Platform::ViewController *> ZVBaseNavigationController::popToRootViewContr
     return Platform::NavigationController::popToRootViewControllerAnimated(animated);
 }
 
-QList<Platform::ViewController *> ZVBaseNavigationController::popToViewController(Platform::ViewController *vc,
-                                                                                   bool animated)
+QList<Platform::ViewController *> ZVBaseNavigationController::popToViewController(
+    Platform::ViewController *vc, bool animated)
 {
     finishAnimation();
     const qsizetype index = viewControllers().indexOf(vc);

@@ -15,16 +15,15 @@ class ImageView;
 // right over the old one, which shrinks to 95 %, drifts half a screen left and darkens; a pop
 // plays it backwards and changes the stack only at its end. The image of each covered screen
 // is kept for its pop in `screenshotImages`.
-class ZVBaseNavigationController : public Platform::NavigationController, public Platform::GestureRecognizerDelegate
-{
+class ZVBaseNavigationController : public Platform::NavigationController, public Platform::GestureRecognizerDelegate {
     Q_OBJECT
 public:
     static constexpr double kAnimationDuration = 0.3;
     static constexpr double kCoveredScale = 0.95;
     static constexpr double kCoveredAlpha = 0.5;
 
-    explicit ZVBaseNavigationController(Platform::ViewController *rootViewController = nullptr,
-                                        QObject *parent = nullptr);
+    explicit ZVBaseNavigationController(
+        Platform::ViewController *rootViewController = nullptr, QObject *parent = nullptr);
 
     void loadView() override;
     void viewDidLayoutSubviews() override;

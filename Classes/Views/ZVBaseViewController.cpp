@@ -83,8 +83,7 @@ void ZVBaseViewController::connectActions(QWidget *root)
             continue;
         const QMetaMethod slot = actionSlot(this, name);
         if (!slot.isValid()) {
-            qWarning("%s: no slot %s for %s", metaObject()->className(), name.constData(),
-                     qPrintable(w->objectName()));
+            qWarning("%s: no slot %s for %s", metaObject()->className(), name.constData(), qPrintable(w->objectName()));
             continue;
         }
         QPointer<QWidget> sender = w;
@@ -229,8 +228,8 @@ void ZVBaseViewController::dataLoadDidFailed(const QString &text, bool needRetry
     const QString message = text.isEmpty() ? QStringLiteral("网络请求失败") : text;
     ZVWarningView *panel;
     if (needRetry) {
-        panel = ZVWarningView::warningViewWithDelegate(this, ZVWarningView::Error, message,
-                                                       { QStringLiteral("重试"), QStringLiteral("确定") });
+        panel = ZVWarningView::warningViewWithDelegate(
+            this, ZVWarningView::Error, message, { QStringLiteral("重试"), QStringLiteral("确定") });
         panel->setTag(kRetryTag);
     } else {
         panel = ZVWarningView::warningViewWithDelegate(this, ZVWarningView::Error, message, { QStringLiteral("确定") });

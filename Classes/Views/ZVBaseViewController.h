@@ -38,19 +38,21 @@
 class ZVHTTPRequest;
 
 // Gives a screen its layout: `ui` built from Ui::<ClassName> into the screen's view.
-#define ZV_SCREEN(ClassName)                                                                                          \
+#define ZV_SCREEN(ClassName)                                                                                           \
 public:                                                                                                                \
     Ui::ClassName ui;                                                                                                  \
                                                                                                                        \
 protected:                                                                                                             \
-    void setupScreenUi(QWidget *root) override { ui.setupUi(root); }                                                  \
+    void setupScreenUi(QWidget *root) override                                                                         \
+    {                                                                                                                  \
+        ui.setupUi(root);                                                                                              \
+    }                                                                                                                  \
                                                                                                                        \
 private:
 
 class ZVBaseViewController : public Platform::ViewController,
                              public ZVHTTPRequestDelegate,
-                             public ZVWarningViewDelegate
-{
+                             public ZVWarningViewDelegate {
     Q_OBJECT
 public:
     // The base's retryable failure panel; screens use other tags.

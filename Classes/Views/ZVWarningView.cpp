@@ -33,8 +33,8 @@ ZVWarningView::ZVWarningView(ZVWarningViewDelegate *delegate, int type, const QS
     hide();
 }
 
-ZVWarningView *ZVWarningView::warningViewWithDelegate(ZVWarningViewDelegate *delegate, int type, const QString &msg,
-                                                      const QStringList &buttons)
+ZVWarningView *ZVWarningView::warningViewWithDelegate(
+    ZVWarningViewDelegate *delegate, int type, const QString &msg, const QStringList &buttons)
 {
     return new ZVWarningView(delegate, type, msg, buttons);
 }
@@ -97,9 +97,10 @@ QPushButton *ZVWarningView::makeButton(const QString &title, int index, int x, i
     button->setCursor(Qt::PointingHandCursor);
     button->setFocusPolicy(Qt::NoFocus);
     const QColor theme = ZVDisplayHelper::themeColor();
-    button->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border: none; border-radius: 4px; }"
-                                         "QPushButton:pressed { background: %2; }")
-                              .arg(theme.name(), theme.darker(115).name()));
+    button->setStyleSheet(
+        QStringLiteral("QPushButton { background: %1; color: white; border: none; border-radius: 4px; }"
+                       "QPushButton:pressed { background: %2; }")
+            .arg(theme.name(), theme.darker(115).name()));
     connect(button, &QPushButton::clicked, this, [this, button] { buttonSelected(button); });
     return button;
 }
@@ -141,8 +142,8 @@ void ZVWarningView::setup(QWidget *parent)
     } else if (m_type == Tip || m_type == Error) {
         auto *icon = new Platform::ImageView(m_mainView);
         icon->setObjectName(QStringLiteral("iconView"));
-        const QPixmap picture = Platform::Images::named(m_type == Tip ? QStringLiteral("tipicon.png")
-                                                                      : QStringLiteral("error.png"));
+        const QPixmap picture
+            = Platform::Images::named(m_type == Tip ? QStringLiteral("tipicon.png") : QStringLiteral("error.png"));
         icon->setImage(picture.toImage());
         icon->setGeometry((kPanelWidth - kIconSide) / 2, kMargin, kIconSide, kIconSide);
         msgTop = kMargin + kIconSide + kMargin;
@@ -189,12 +190,12 @@ void ZVWarningView::showInView(QWidget *parent)
     const bool slides = m_type != Loading;
     QPointer<QWidget> main = m_mainView;
     Platform::Animation::animate(this, kShowHideKey, kAnimationDuration, Platform::AnimationCurve::EaseOut,
-                                 [this, main, fromAlpha, from, centre, slides](double t) {
-                                     setAlpha(Platform::Animation::lerp(fromAlpha, 1.0, t));
-                                     if (slides && main)
-                                         main->move(int(Platform::Animation::lerp(from.x(), centre.x(), t)),
-                                                    int(Platform::Animation::lerp(from.y(), centre.y(), t)));
-                                 });
+        [this, main, fromAlpha, from, centre, slides](double t) {
+            setAlpha(Platform::Animation::lerp(fromAlpha, 1.0, t));
+            if (slides && main)
+                main->move(int(Platform::Animation::lerp(from.x(), centre.x(), t)),
+                    int(Platform::Animation::lerp(from.y(), centre.y(), t)));
+        });
 }
 
 void ZVWarningView::dismiss()
@@ -265,8 +266,23 @@ void ZVWarningView::paintEvent(QPaintEvent *)
     p.fillRect(rect(), QColor(0, 0, 0, 26));
 }
 
-void ZVWarningView::mousePressEvent(QMouseEvent *event) { event->accept(); }
-void ZVWarningView::mouseReleaseEvent(QMouseEvent *event) { event->accept(); }
-void ZVWarningView::mouseDoubleClickEvent(QMouseEvent *event) { event->accept(); }
-void ZVWarningView::mouseMoveEvent(QMouseEvent *event) { event->accept(); }
-void ZVWarningView::wheelEvent(QWheelEvent *event) { event->accept(); }
+void ZVWarningView::mousePressEvent(QMouseEvent *event)
+{
+    event->accept();
+}
+void ZVWarningView::mouseReleaseEvent(QMouseEvent *event)
+{
+    event->accept();
+}
+void ZVWarningView::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    event->accept();
+}
+void ZVWarningView::mouseMoveEvent(QMouseEvent *event)
+{
+    event->accept();
+}
+void ZVWarningView::wheelEvent(QWheelEvent *event)
+{
+    event->accept();
+}

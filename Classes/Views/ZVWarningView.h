@@ -22,8 +22,7 @@ class QPushButton;
 //
 // The view it is shown in owns it until it has been removed and its delegate told; then it
 // deletes itself. Keep a QPointer to close it from code with dismiss().
-class ZVWarningView : public QWidget
-{
+class ZVWarningView : public QWidget {
     Q_OBJECT
 public:
     enum Type { Plain = 0, Loading = 1, Tip = 2, Error = 3 };
@@ -34,8 +33,8 @@ public:
     static constexpr int kButtonHeight = 39;
     static constexpr double kAnimationDuration = 0.3;
 
-    static ZVWarningView *warningViewWithDelegate(ZVWarningViewDelegate *delegate, int type, const QString &msg,
-                                                  const QStringList &buttons = {});
+    static ZVWarningView *warningViewWithDelegate(
+        ZVWarningViewDelegate *delegate, int type, const QString &msg, const QStringList &buttons = {});
 
     ZVWarningViewDelegate *delegate() const { return m_delegate.get(); }
     void setDelegate(ZVWarningViewDelegate *delegate) { m_delegate.reset(delegate); }

@@ -15,8 +15,7 @@ namespace {
 QStringList g_log;
 
 // Records its appearance calls as "name:will" / "name:did" / "name:willHide" / "name:didHide".
-class Recorder : public ViewController
-{
+class Recorder : public ViewController {
 public:
     explicit Recorder(const QString &name)
         : m_name(name)
@@ -46,8 +45,7 @@ void settle()
 }
 } // namespace
 
-class tst_ViewController : public QObject
-{
+class tst_ViewController : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void initTestCase() { ZVTest::useFreshEnvironment(); }
@@ -68,14 +66,16 @@ private Q_SLOTS:
     {
         auto *root = new Recorder(QStringLiteral("root"));
         Application::shared()->setRootViewController(root);
-        QCOMPARE(takeLog(), (QStringList { QStringLiteral("root:load"), QStringLiteral("root:will"), QStringLiteral("root:did") }));
+        QCOMPARE(takeLog(),
+            (QStringList { QStringLiteral("root:load"), QStringLiteral("root:will"), QStringLiteral("root:did") }));
         QCOMPARE(root->view()->parentWidget(), Application::shared()->keyWindow()->rootView());
         QCOMPARE(root->view()->geometry(), QRect(0, 0, 320, 568));
 
         QPointer<Recorder> old = root;
         Application::shared()->setRootViewController(new Recorder(QStringLiteral("next")));
-        QCOMPARE(takeLog(), (QStringList { QStringLiteral("root:willHide"), QStringLiteral("root:didHide"),
-                                           QStringLiteral("next:load"), QStringLiteral("next:will"), QStringLiteral("next:did") }));
+        QCOMPARE(takeLog(),
+            (QStringList { QStringLiteral("root:willHide"), QStringLiteral("root:didHide"), QStringLiteral("next:load"),
+                QStringLiteral("next:will"), QStringLiteral("next:did") }));
         settle();
         QVERIFY(old.isNull());
         Application::shared()->setRootViewController(nullptr);
@@ -93,7 +93,8 @@ private Q_SLOTS:
         QFETCH(bool, animated);
         auto *nav = new NavigationController(new Recorder(QStringLiteral("a")));
         Application::shared()->setRootViewController(nav);
-        QCOMPARE(takeLog(), (QStringList { QStringLiteral("a:load"), QStringLiteral("a:will"), QStringLiteral("a:did") }));
+        QCOMPARE(
+            takeLog(), (QStringList { QStringLiteral("a:load"), QStringLiteral("a:will"), QStringLiteral("a:did") }));
         QCOMPARE(nav->viewControllers().first()->navigationController(), nav);
 
         auto *b = new Recorder(QStringLiteral("b"));
@@ -101,7 +102,8 @@ private Q_SLOTS:
         QCOMPARE(nav->topViewController(), b);
         QCOMPARE(b->navigationController(), nav);
         if (animated) {
-            QCOMPARE(takeLog(), (QStringList { QStringLiteral("b:load"), QStringLiteral("a:willHide"), QStringLiteral("b:will") }));
+            QCOMPARE(takeLog(),
+                (QStringList { QStringLiteral("b:load"), QStringLiteral("a:willHide"), QStringLiteral("b:will") }));
             QVERIFY(nav->isTransitioning());
             ZVTest::advance(0.15);
             QVERIFY(b->view()->x() > 0 && b->view()->x() < 320);
@@ -111,7 +113,7 @@ private Q_SLOTS:
         const QStringList expectedPush = animated
             ? QStringList { QStringLiteral("a:didHide"), QStringLiteral("b:did") }
             : QStringList { QStringLiteral("b:load"), QStringLiteral("a:willHide"), QStringLiteral("b:will"),
-                            QStringLiteral("a:didHide"), QStringLiteral("b:did") };
+                  QStringLiteral("a:didHide"), QStringLiteral("b:did") };
         QCOMPARE(takeLog(), expectedPush);
         QCOMPARE(b->view()->pos(), QPoint(0, nav->navigationBar()->height()));
         QVERIFY(nav->viewControllers().first()->view()->isHidden());
@@ -120,8 +122,9 @@ private Q_SLOTS:
         QCOMPARE(popped.data(), b);
         QCOMPARE(nav->viewControllers().size(), 1);
         settle();
-        QCOMPARE(takeLog(), (QStringList { QStringLiteral("b:willHide"), QStringLiteral("a:will"),
-                                           QStringLiteral("b:didHide"), QStringLiteral("a:did") }));
+        QCOMPARE(takeLog(),
+            (QStringList { QStringLiteral("b:willHide"), QStringLiteral("a:will"), QStringLiteral("b:didHide"),
+                QStringLiteral("a:did") }));
         QVERIFY(popped.isNull()); // deleted after its callbacks
         QVERIFY(!nav->popViewControllerAnimated(animated)); // the root stays
         Application::shared()->setRootViewController(nullptr);
@@ -143,8 +146,9 @@ private Q_SLOTS:
         QCOMPARE(nav->popToViewController(b, true), (QList<ViewController *> { c, d }));
         settle();
         // Only the top and the target hear about it.
-        QCOMPARE(takeLog(), (QStringList { QStringLiteral("d:willHide"), QStringLiteral("b:will"),
-                                           QStringLiteral("d:didHide"), QStringLiteral("b:did") }));
+        QCOMPARE(takeLog(),
+            (QStringList { QStringLiteral("d:willHide"), QStringLiteral("b:will"), QStringLiteral("d:didHide"),
+                QStringLiteral("b:did") }));
         QVERIFY(c.isNull() && d.isNull());
         QCOMPARE(b->view()->geometry(), QRect(0, 0, 320, 568));
         nav->pushViewController(new Recorder(QStringLiteral("e")), false);
@@ -177,8 +181,9 @@ private Q_SLOTS:
         tab1->view()->setParent(home->view());
         takeLog();
         Application::shared()->setRootViewController(home);
-        QCOMPARE(takeLog(), (QStringList { QStringLiteral("home:will"), QStringLiteral("t1:will"),
-                                           QStringLiteral("home:did"), QStringLiteral("t1:did") }));
+        QCOMPARE(takeLog(),
+            (QStringList { QStringLiteral("home:will"), QStringLiteral("t1:will"), QStringLiteral("home:did"),
+                QStringLiteral("t1:did") }));
         // Switching tabs: the container drives the two children.
         tab1->beginAppearanceTransition(false, false);
         tab1->view()->setParent(nullptr);
@@ -186,8 +191,9 @@ private Q_SLOTS:
         tab2->beginAppearanceTransition(true, false);
         tab1->endAppearanceTransition();
         tab2->endAppearanceTransition();
-        QCOMPARE(takeLog(), (QStringList { QStringLiteral("t1:willHide"), QStringLiteral("t2:load"), QStringLiteral("t2:will"),
-                                           QStringLiteral("t1:didHide"), QStringLiteral("t2:did") }));
+        QCOMPARE(takeLog(),
+            (QStringList { QStringLiteral("t1:willHide"), QStringLiteral("t2:load"), QStringLiteral("t2:will"),
+                QStringLiteral("t1:didHide"), QStringLiteral("t2:did") }));
         // Repeated calls in the same direction are ignored.
         tab2->beginAppearanceTransition(true, false);
         tab2->endAppearanceTransition();
@@ -217,8 +223,9 @@ private Q_SLOTS:
         ZVTest::advance(0.2);
         QCOMPARE(presented, 1);
         QCOMPARE(modal->view()->geometry(), QRect(0, 0, 320, 568));
-        QCOMPARE(takeLog(), (QStringList { QStringLiteral("m:load"), QStringLiteral("a:willHide"), QStringLiteral("m:will"),
-                                           QStringLiteral("a:didHide"), QStringLiteral("m:did") }));
+        QCOMPARE(takeLog(),
+            (QStringList { QStringLiteral("m:load"), QStringLiteral("a:willHide"), QStringLiteral("m:will"),
+                QStringLiteral("a:didHide"), QStringLiteral("m:did") }));
 
         // Dismissed from inside the modal flow; the covered screens appear again.
         int dismissed = 0;
@@ -228,8 +235,9 @@ private Q_SLOTS:
         QCOMPARE(dismissed, 0);
         settle();
         QCOMPARE(dismissed, 1);
-        QCOMPARE(takeLog(), (QStringList { QStringLiteral("a:will"), QStringLiteral("m:willHide"),
-                                           QStringLiteral("m:didHide"), QStringLiteral("a:did") }));
+        QCOMPARE(takeLog(),
+            (QStringList { QStringLiteral("a:will"), QStringLiteral("m:willHide"), QStringLiteral("m:didHide"),
+                QStringLiteral("a:did") }));
         QVERIFY(modal.isNull());
         QVERIFY(!a->presentedViewController());
         QVERIFY(nav->view()->isVisible() || !nav->view()->isHidden());

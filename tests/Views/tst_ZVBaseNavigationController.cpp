@@ -9,8 +9,7 @@
 
 namespace {
 // A screen filled with one colour, so still images tell screens apart.
-class ColourScreen : public Platform::ViewController
-{
+class ColourScreen : public Platform::ViewController {
 public:
     explicit ColourScreen(const QColor &colour)
         : m_colour(colour)
@@ -39,8 +38,7 @@ QColor colourOf(const QImage &image)
 const QColor kRed(200, 30, 30), kGreen(30, 160, 60), kBlue(30, 60, 200), kGrey(90, 90, 90);
 } // namespace
 
-class tst_ZVBaseNavigationController : public QObject
-{
+class tst_ZVBaseNavigationController : public QObject {
     Q_OBJECT
 private:
     ZVBaseNavigationController *m_nav = nullptr;
@@ -58,7 +56,8 @@ private Q_SLOTS:
     {
         m_nav = new ZVBaseNavigationController;
         Platform::Application::shared()->setRootViewController(m_nav);
-        m_screens = { new ColourScreen(kRed), new ColourScreen(kGreen), new ColourScreen(kBlue), new ColourScreen(kGrey) };
+        m_screens
+            = { new ColourScreen(kRed), new ColourScreen(kGreen), new ColourScreen(kBlue), new ColourScreen(kGrey) };
     }
     void cleanup()
     {
@@ -73,7 +72,7 @@ private Q_SLOTS:
         QCOMPARE(m_nav->preferredStatusBarStyle(), Platform::StatusBarStyle::LightContent);
         QVERIFY(m_nav->screenshotImages().isEmpty());
         for (QWidget *layer : { m_nav->backgroundView(), static_cast<QWidget *>(m_nav->screenshotAView()),
-                                m_nav->overlayView(), static_cast<QWidget *>(m_nav->screenshotBView()) }) {
+                 m_nav->overlayView(), static_cast<QWidget *>(m_nav->screenshotBView()) }) {
             QVERIFY(layer->isHidden());
             QCOMPARE(layer->geometry(), QRect(0, 0, 320, 568));
         }
@@ -211,11 +210,12 @@ private Q_SLOTS:
         QTest::mousePress(v, Qt::LeftButton, {}, QPoint(20, 300));
         for (int x = 30; x < 200; x += 20) {
             QMouseEvent move(QEvent::MouseMove, QPointF(x, 300), v->mapToGlobal(QPointF(x, 300)), Qt::NoButton,
-                             Qt::LeftButton, Qt::NoModifier);
+                Qt::LeftButton, Qt::NoModifier);
             QCoreApplication::sendEvent(v, &move);
         }
         QTest::mouseRelease(v, Qt::LeftButton, {}, QPoint(200, 300));
-        QCOMPARE(states, QList<Platform::PanGestureRecognizer::State> { Platform::PanGestureRecognizer::State::Failed });
+        QCOMPARE(
+            states, QList<Platform::PanGestureRecognizer::State> { Platform::PanGestureRecognizer::State::Failed });
         QCOMPARE(m_nav->viewControllers().size(), 2);
     }
 };

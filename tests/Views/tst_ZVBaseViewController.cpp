@@ -17,8 +17,7 @@
 #include <QTest>
 
 // A screen written the one way: its layout, its slots, its request.
-class ZVFrameNavContentViewController : public ZVBaseViewController
-{
+class ZVFrameNavContentViewController : public ZVBaseViewController {
     Q_OBJECT
     ZV_SCREEN(ZVFrameNavContentViewController)
 public:
@@ -63,8 +62,7 @@ public Q_SLOTS:
     void doSubmit() { ++submits; }
 };
 
-class ZVFrameContentOnlyViewController : public ZVBaseViewController
-{
+class ZVFrameContentOnlyViewController : public ZVBaseViewController {
     Q_OBJECT
     ZV_SCREEN(ZVFrameContentOnlyViewController)
 public:
@@ -73,8 +71,7 @@ public Q_SLOTS:
     void doSubmit() { }
 };
 
-class ZVFrameBareViewController : public ZVBaseViewController
-{
+class ZVFrameBareViewController : public ZVBaseViewController {
     Q_OBJECT
     ZV_SCREEN(ZVFrameBareViewController)
 public:
@@ -82,8 +79,7 @@ public:
 };
 
 namespace {
-class AppDelegate : public Platform::ApplicationDelegate
-{
+class AppDelegate : public Platform::ApplicationDelegate {
 public:
     Platform::ViewController *currentViewController() const override { return current; }
     void setCurrentViewController(Platform::ViewController *vc) override
@@ -134,8 +130,7 @@ QPushButton *button(ZVWarningView *panel, int index)
 }
 } // namespace
 
-class tst_ZVBaseViewController : public QObject
-{
+class tst_ZVBaseViewController : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void initTestCase() { ZVTest::useFreshEnvironment(); }
@@ -152,11 +147,16 @@ private Q_SLOTS:
         QTest::addColumn<QString>("version");
         QTest::addColumn<QRect>("nav");
         QTest::addColumn<QRect>("content");
-        QTest::newRow("title bar and content") << "navContent" << "12" << QRect(0, 0, 320, 64) << QRect(0, 64, 320, 504);
-        QTest::newRow("content only") << "contentOnly" << "12" << QRect() << QRect(0, 20, 320, 548);
-        QTest::newRow("neither") << "bare" << "12" << QRect() << QRect();
-        QTest::newRow("before 7.0") << "navContent" << "6.1.3" << QRect(0, 0, 320, 44) << QRect(0, 44, 320, 524);
-        QTest::newRow("7.0 compared as a version") << "navContent" << "10.0" << QRect(0, 0, 320, 64) << QRect(0, 64, 320, 504);
+        QTest::newRow("title bar and content") << "navContent"
+                                               << "12" << QRect(0, 0, 320, 64) << QRect(0, 64, 320, 504);
+        QTest::newRow("content only") << "contentOnly"
+                                      << "12" << QRect() << QRect(0, 20, 320, 548);
+        QTest::newRow("neither") << "bare"
+                                 << "12" << QRect() << QRect();
+        QTest::newRow("before 7.0") << "navContent"
+                                    << "6.1.3" << QRect(0, 0, 320, 44) << QRect(0, 44, 320, 524);
+        QTest::newRow("7.0 compared as a version") << "navContent"
+                                                   << "10.0" << QRect(0, 0, 320, 64) << QRect(0, 64, 320, 504);
     }
     void frameLayout()
     {
@@ -307,8 +307,9 @@ private Q_SLOTS:
         QCOMPARE(message(panel), shown);
         QCOMPARE(panel->delegate(), static_cast<ZVWarningViewDelegate *>(&vc));
         QCOMPARE(panel->tag(), retry ? 102322 : 0);
-        QCOMPARE(panel->buttons(), retry ? (QStringList { QStringLiteral("重试"), QStringLiteral("确定") })
-                                         : QStringList { QStringLiteral("确定") });
+        QCOMPARE(panel->buttons(),
+            retry ? (QStringList { QStringLiteral("重试"), QStringLiteral("确定") })
+                  : QStringList { QStringLiteral("确定") });
     }
 
     void retryRunsAfterTheClosingAnimation()
@@ -341,8 +342,8 @@ private Q_SLOTS:
     void otherPanelsDoNotRetry()
     {
         ZVFrameNavContentViewController vc;
-        auto *panel = ZVWarningView::warningViewWithDelegate(&vc, 3, QStringLiteral("确定接受约会？"),
-                                                             { QStringLiteral("取消"), QStringLiteral("确定") });
+        auto *panel = ZVWarningView::warningViewWithDelegate(
+            &vc, 3, QStringLiteral("确定接受约会？"), { QStringLiteral("取消"), QStringLiteral("确定") });
         panel->setTag(101);
         panel->showInView(vc.view());
         QTest::mouseClick(button(panel, 0), Qt::LeftButton);

@@ -9,8 +9,7 @@
 #include <QTest>
 
 namespace {
-class Recorder : public QObject, public ZVWarningViewDelegate
-{
+class Recorder : public QObject, public ZVWarningViewDelegate {
 public:
     void warningViewDidSelectedButtonAtIndex(ZVWarningView *view, unsigned index) override
     {
@@ -35,8 +34,7 @@ QList<QPushButton *> visibleButtons(ZVWarningView *panel)
 }
 } // namespace
 
-class tst_ZVWarningView : public QObject
-{
+class tst_ZVWarningView : public QObject {
     Q_OBJECT
 private:
     QWidget *m_host = nullptr;
@@ -74,8 +72,8 @@ private Q_SLOTS:
         QFETCH(int, height);
         QFETCH(int, msgTop);
         QFETCH(QString, icon);
-        auto *panel = ZVWarningView::warningViewWithDelegate(nullptr, type, QStringLiteral("请输入验证码"),
-                                                             { QStringLiteral("确定") });
+        auto *panel = ZVWarningView::warningViewWithDelegate(
+            nullptr, type, QStringLiteral("请输入验证码"), { QStringLiteral("确定") });
         panel->showInView(m_host);
         ZVTest::advance(0.3);
         QCOMPARE(panel->geometry(), QRect(0, 0, 320, 568));
@@ -111,11 +109,14 @@ private Q_SLOTS:
         const QRect left(15, 113, 105, 39);
         const QRect right(130, 113, 105, 39);
         QTest::newRow("none") << QStringList() << QList<QRect>() << QStringList();
-        QTest::newRow("one") << QStringList { QStringLiteral("好的") } << QList<QRect> { whole } << QStringList { QStringLiteral("好的") };
-        QTest::newRow("two") << QStringList { QStringLiteral("取消"), QStringLiteral("确定") } << QList<QRect> { left, right }
+        QTest::newRow("one") << QStringList { QStringLiteral("好的") } << QList<QRect> { whole }
+                             << QStringList { QStringLiteral("好的") };
+        QTest::newRow("two") << QStringList { QStringLiteral("取消"), QStringLiteral("确定") }
+                             << QList<QRect> { left, right }
                              << QStringList { QStringLiteral("取消"), QStringLiteral("确定") };
         QTest::newRow("three") << QStringList { QStringLiteral("否"), QStringLiteral("是"), QStringLiteral("也许") }
-                               << QList<QRect> { left, right } << QStringList { QStringLiteral("否"), QStringLiteral("是") };
+                               << QList<QRect> { left, right }
+                               << QStringList { QStringLiteral("否"), QStringLiteral("是") };
     }
     void buttonLayouts()
     {
@@ -171,7 +172,8 @@ private Q_SLOTS:
 
     void showSlidesUpLoadingFadesInPlace()
     {
-        auto *sliding = ZVWarningView::warningViewWithDelegate(nullptr, 0, QStringLiteral("保存成功!"), { QStringLiteral("好的") });
+        auto *sliding = ZVWarningView::warningViewWithDelegate(
+            nullptr, 0, QStringLiteral("保存成功!"), { QStringLiteral("好的") });
         auto *loading = ZVWarningView::warningViewWithDelegate(nullptr, 1, QStringLiteral("   正在加载..."));
         sliding->showInView(m_host);
         loading->showInView(m_host);
@@ -196,7 +198,8 @@ private Q_SLOTS:
         auto *under = new QPushButton(QStringLiteral("下面"), m_host);
         under->setGeometry(0, 500, 320, 40);
         under->show();
-        QPointer<ZVWarningView> panel = ZVWarningView::warningViewWithDelegate(&recorder, 1, QStringLiteral("   正在加载..."));
+        QPointer<ZVWarningView> panel
+            = ZVWarningView::warningViewWithDelegate(&recorder, 1, QStringLiteral("   正在加载..."));
         panel->showInView(m_host);
         ZVTest::advance(0.3);
         // The backdrop lies over everything and a tap on it does nothing.
@@ -216,7 +219,8 @@ private Q_SLOTS:
 
     void secondShowRebuilds()
     {
-        auto *panel = ZVWarningView::warningViewWithDelegate(nullptr, 2, QStringLiteral("请输入正确的手机号"), { QStringLiteral("确定") });
+        auto *panel = ZVWarningView::warningViewWithDelegate(
+            nullptr, 2, QStringLiteral("请输入正确的手机号"), { QStringLiteral("确定") });
         panel->showInView(m_host);
         ZVTest::advance(0.1);
         panel->showInView(m_host);
@@ -231,8 +235,8 @@ private Q_SLOTS:
     void destroyedDelegateIsNotCalled()
     {
         auto *recorder = new Recorder;
-        QPointer<ZVWarningView> panel
-            = ZVWarningView::warningViewWithDelegate(recorder, 0, QStringLiteral("感谢您的反馈!"), { QStringLiteral("不客气") });
+        QPointer<ZVWarningView> panel = ZVWarningView::warningViewWithDelegate(
+            recorder, 0, QStringLiteral("感谢您的反馈!"), { QStringLiteral("不客气") });
         panel->showInView(m_host);
         QTest::mouseClick(visibleButtons(panel)[0], Qt::LeftButton);
         delete recorder;
@@ -250,7 +254,8 @@ private Q_SLOTS:
         QVERIFY(label->text().size() < msg.size());
         QVERIFY(label->heightForWidth(label->width()) <= label->height());
         // A short message stays whole.
-        QCOMPARE(ZVWarningView::fittedText(QStringLiteral("网络错误"), label->font(), label->size()), QStringLiteral("网络错误"));
+        QCOMPARE(ZVWarningView::fittedText(QStringLiteral("网络错误"), label->font(), label->size()),
+            QStringLiteral("网络错误"));
     }
 };
 
