@@ -2,7 +2,6 @@
 
 #include "Application.h"
 #include "DeviceInfo.h"
-#include "HttpTransfer.h"
 #include "NavigationController.h"
 #include "WindowShell.h"
 #include "ZVDisplayHelper.h"
