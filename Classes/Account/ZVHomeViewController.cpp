@@ -21,14 +21,28 @@ void ZVHomeViewController::viewDidLoad()
 {
     ZVBaseViewController::viewDidLoad();
     QWidget *menu = ui.mainMenuView;
-    QWidget *content = contentView();
-    content->setGeometry(0, 0, view()->width(), view()->height() - menu->height());
-    menu->setGeometry(0, view()->height() - menu->height(), view()->width(), menu->height());
+    layoutTabs();
     menu->setAutoFillBackground(true);
     QPalette pal = menu->palette();
     pal.setColor(QPalette::Window, ZVDisplayHelper::themeColor(1.0));
     menu->setPalette(pal);
     doSwitchTab(ui.tabButton1);
+}
+
+void ZVHomeViewController::layoutTabs()
+{
+    QWidget *menu = ui.mainMenuView;
+    const QSize size = view()->size();
+    contentView()->setGeometry(0, 0, size.width(), size.height() - menu->height());
+    menu->setGeometry(0, size.height() - menu->height(), size.width(), menu->height());
+    if (m_selectedViewController && m_selectedViewController->isViewLoaded())
+        m_selectedViewController->view()->setGeometry(contentView()->rect());
+}
+
+void ZVHomeViewController::viewDidLayoutSubviews()
+{
+    ZVBaseViewController::viewDidLayoutSubviews();
+    layoutTabs();
 }
 
 void ZVHomeViewController::viewWillAppear(bool animated)

@@ -16,6 +16,7 @@ public:
 
     void viewDidLoad() override;
     void viewWillAppear(bool animated) override;
+    void viewDidLayoutSubviews() override;
 
     // Pushes onto the home screen's navigation stack.
     void pushViewController(Platform::ViewController *viewController, bool animated);
@@ -36,6 +37,8 @@ private:
     // The kept screen of a tab, made on first use.
     Platform::ViewController *tabScreen(int tag, bool *created);
     void showSelected(Platform::ViewController *previous);
+    // The content above the tab bar, the tab bar at the bottom, the tab screen filling the content.
+    void layoutTabs();
     void syncTabButtons();
 
     bool m_isSwitchingTab = false;

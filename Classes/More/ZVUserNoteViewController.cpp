@@ -16,3 +16,9 @@ void ZVUserNoteViewController::viewDidLoad()
     ui.mainWebView->setGeometry(contentView()->rect());
     ui.mainWebView->loadRequest(QUrl(ZVConfig::webUrl(QStringLiteral("yhxy.html"))));
 }
+
+void ZVUserNoteViewController::viewDidLayoutSubviews()
+{
+    ZVBaseViewController::viewDidLayoutSubviews();
+    ui.mainWebView->setGeometry(contentView()->rect());
+}

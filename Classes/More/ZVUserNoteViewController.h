@@ -15,4 +15,5 @@ public:
     Platform::WebView *mainWebView() const { return ui.mainWebView; }
 
     void viewDidLoad() override;
+    void viewDidLayoutSubviews() override;
 };
