@@ -31,8 +31,7 @@
 namespace {
 
 // A screen as the first of its own stack, at rest.
-template <class Screen>
-Screen *stageScreen(ZVGalleryStage &stage, Screen *screen)
+template <class Screen> Screen *stageScreen(ZVGalleryStage &stage, Screen *screen)
 {
     stage.setRootViewController(new ZVBaseNavigationController(screen));
     stage.advance(0.4);
@@ -40,8 +39,7 @@ Screen *stageScreen(ZVGalleryStage &stage, Screen *screen)
 }
 
 // The code screens ask for an SMS as they load; the gallery shows them as after it was sent.
-template <class Screen>
-Screen *asIfCodeSent(ZVGalleryStage &stage, Screen *screen)
+template <class Screen> Screen *asIfCodeSent(ZVGalleryStage &stage, Screen *screen)
 {
     screen->view();
     screen->setRequest(nullptr);
@@ -126,8 +124,8 @@ const bool registered = [] {
     });
     ZVGallery::add(QStringLiteral("account_regist_password"), [] {
         ZVGalleryStage stage;
-        auto *step = stageScreen(stage, new ZVRegistEntrePWViewController(QStringLiteral("13912345678"),
-                                                                          QStringLiteral("123456")));
+        auto *step = stageScreen(
+            stage, new ZVRegistEntrePWViewController(QStringLiteral("13912345678"), QStringLiteral("123456")));
         step->pickerViewDidSelectedString(nullptr, QStringLiteral("女"));
         step->ui.pwTextField->setText(QStringLiteral("secret123"));
         stage.advance(0.1);
@@ -135,8 +133,8 @@ const bool registered = [] {
     });
     ZVGallery::add(QStringLiteral("account_regist_sex_picker"), [] {
         ZVGalleryStage stage;
-        auto *step = stageScreen(stage, new ZVRegistEntrePWViewController(QStringLiteral("13912345678"),
-                                                                          QStringLiteral("123456")));
+        auto *step = stageScreen(
+            stage, new ZVRegistEntrePWViewController(QStringLiteral("13912345678"), QStringLiteral("123456")));
         pickerOver(stage, step->view(), { QStringLiteral("女"), QStringLiteral("男") }, 0);
         return stage.snap();
     });
@@ -155,7 +153,7 @@ const bool registered = [] {
         ZVGalleryStage stage;
         auto *step = stageScreen(stage, new ZVRegistEntreInfoViewController);
         auto *sheet = new ZVActionSheet(QStringLiteral("请选择"), nullptr, QStringLiteral("取消"), QString(),
-                                        { QStringLiteral("拍照上传"), QStringLiteral("相册上传") });
+            { QStringLiteral("拍照上传"), QStringLiteral("相册上传") });
         sheet->showInViewController(step);
         stage.advance(0.6);
         return stage.snap();
@@ -192,8 +190,8 @@ const bool registered = [] {
     ZVGallery::add(QStringLiteral("account_message_alert"), [] {
         ZVGalleryStage stage;
         stageScreen(stage, new ZVHomeViewController);
-        auto *alert = new Platform::SystemAlert(QStringLiteral("Zelvo"), QStringLiteral("小王向你发出了约会邀请，快去看看吧"),
-                                                nullptr, QStringLiteral("确定"));
+        auto *alert = new Platform::SystemAlert(QStringLiteral("Zelvo"),
+            QStringLiteral("小王向你发出了约会邀请，快去看看吧"), nullptr, QStringLiteral("确定"));
         alert->show(stage.shell());
         stage.advance(0.4);
         return stage.snap();

@@ -26,8 +26,7 @@ QElapsedTimer &processClock()
 
 // Watches one window for its first paint (of any of its widgets: opaque children cover the
 // window itself), then reports and quits once that paint pass is done.
-class FirstPaintProbe : public QObject
-{
+class FirstPaintProbe : public QObject {
 public:
     explicit FirstPaintProbe(QWidget *window)
         : QObject(window)

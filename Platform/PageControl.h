@@ -5,8 +5,7 @@
 namespace Platform {
 
 // A row of dots telling which of a few pages is shown; the current page's dot is filled.
-class PageControl : public QWidget
-{
+class PageControl : public QWidget {
     Q_OBJECT
 public:
     explicit PageControl(QWidget *parent = nullptr);

@@ -120,6 +120,6 @@ int main(int argc, char **argv)
     const double bare = median(bareTimes);
     if (zelvo > 0 && bare > 0)
         std::printf("median cold start to first paint: zelvo %.1f ms, bare window %.1f ms, ratio %.2f\n", zelvo, bare,
-                    zelvo / bare);
+            zelvo / bare);
     return 0;
 }

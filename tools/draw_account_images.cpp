@@ -20,8 +20,8 @@ const int kScale = 2;
 
 QImage canvas(int wPoints, int hPoints, bool opaque = false)
 {
-    QImage image(wPoints * kScale, hPoints * kScale,
-                 opaque ? QImage::Format_RGB32 : QImage::Format_ARGB32_Premultiplied);
+    QImage image(
+        wPoints * kScale, hPoints * kScale, opaque ? QImage::Format_RGB32 : QImage::Format_ARGB32_Premultiplied);
     image.fill(opaque ? Qt::white : Qt::transparent);
     return image;
 }
@@ -45,15 +45,15 @@ QFont uiFont(double points, bool bold = false)
 
 // Text in points, drawn without the painter's scale so glyphs are rasterised at full resolution.
 void drawText(QPainter &p, const QRectF &pointsRect, double size, bool bold, const QColor &color, const QString &text,
-              int flags = Qt::AlignCenter)
+    int flags = Qt::AlignCenter)
 {
     p.save();
     p.resetTransform();
     p.setFont(uiFont(size, bold));
     p.setPen(color);
     p.drawText(QRectF(pointsRect.x() * kScale, pointsRect.y() * kScale, pointsRect.width() * kScale,
-                      pointsRect.height() * kScale),
-               flags | Qt::TextWordWrap, text);
+                   pointsRect.height() * kScale),
+        flags | Qt::TextWordWrap, text);
     p.restore();
 }
 
@@ -86,7 +86,7 @@ void softCircles(QPainter &p, const QColor &tint)
 }
 
 QImage welcomeBackground(const QColor &top, const QColor &bottom, const std::function<void(QPainter &)> &art,
-                         const QString &title, const QString &subtitle)
+    const QString &title, const QString &subtitle)
 {
     QImage image = canvas(320, 568, true);
     QPainter p(&image);
@@ -518,15 +518,14 @@ int main(int argc, char **argv)
     const QColor grey = kIconGrey;
     const std::pair<const char *, QImage> images[] = {
         { "welcome_page1.jpg",
-          welcomeBackground(QColor(52, 206, 196), QColor(20, 150, 160), nearbyArt, QStringLiteral("发现身边的TA"),
-                            QStringLiteral("按性别、年龄和城市，\n看看附近有谁在等你")) },
+            welcomeBackground(QColor(52, 206, 196), QColor(20, 150, 160), nearbyArt, QStringLiteral("发现身边的TA"),
+                QStringLiteral("按性别、年龄和城市，\n看看附近有谁在等你")) },
         { "welcome_page2.jpg",
-          welcomeBackground(QColor(255, 150, 140), QColor(236, 96, 120), datingArt,
-                            QStringLiteral("一次邀请，一场约会"),
-                            QStringLiteral("选好日子与时段，\n对方接受后就能见面")) },
+            welcomeBackground(QColor(255, 150, 140), QColor(236, 96, 120), datingArt,
+                QStringLiteral("一次邀请，一场约会"), QStringLiteral("选好日子与时段，\n对方接受后就能见面")) },
         { "welcome_page3.jpg",
-          welcomeBackground(QColor(110, 150, 240), QColor(84, 96, 200), coinArt, QStringLiteral("Zelvo币，放心约"),
-                            QStringLiteral("约会完成后才结算，\n未成行可申请退款")) },
+            welcomeBackground(QColor(110, 150, 240), QColor(84, 96, 200), coinArt, QStringLiteral("Zelvo币，放心约"),
+                QStringLiteral("约会完成后才结算，\n未成行可申请退款")) },
         { "tab_people.png", tabIcon(drawPeople, false) },
         { "tab_people_selected.png", tabIcon(drawPeople, true) },
         { "tab_dating.png", tabIcon(drawCalendar, false) },
@@ -541,54 +540,68 @@ int main(int argc, char **argv)
         { "more_share.png", menuIcon(QColor(250, 110, 120), drawShare) },
         { "more_about.png", menuIcon(QColor(150, 120, 230), drawInfo) },
         { "more_logout.png", menuIcon(QColor(160, 160, 160), drawPower) },
-        { "field_phone.png", lineIcon(18, grey, [](QPainter &p) {
-              p.drawRoundedRect(QRectF(4.5, 1.5, 9, 15), 2, 2);
-              p.drawLine(QPointF(7.5, 13.6), QPointF(10.5, 13.6));
-          }) },
-        { "field_lock.png", lineIcon(18, grey, [](QPainter &p) {
-              p.drawRoundedRect(QRectF(3.5, 8, 11, 8.5), 2, 2);
-              p.drawArc(QRectF(5.5, 2, 7, 9), 0, 180 * 16);
-              p.drawLine(QPointF(5.5, 6.5), QPointF(5.5, 8));
-              p.drawLine(QPointF(12.5, 6.5), QPointF(12.5, 8));
-              p.drawLine(QPointF(9, 11), QPointF(9, 13.5));
-          }) },
-        { "field_code.png", lineIcon(18, grey, [](QPainter &p) {
-              p.drawRoundedRect(QRectF(1.5, 3.5, 15, 11), 2, 2);
-              p.drawLine(QPointF(1.8, 4), QPointF(9, 9.5));
-              p.drawLine(QPointF(9, 9.5), QPointF(16.2, 4));
-          }) },
-        { "field_person.png", lineIcon(18, grey, [](QPainter &p) {
-              p.drawEllipse(QPointF(9, 6), 3.6, 3.6);
-              QPainterPath body;
-              body.moveTo(2.5, 16.5);
-              body.cubicTo(2.5, 12, 5.5, 10.8, 9, 10.8);
-              body.cubicTo(12.5, 10.8, 15.5, 12, 15.5, 16.5);
-              p.drawPath(body);
-          }) },
-        { "field_age.png", lineIcon(18, grey, [](QPainter &p) {
-              p.drawRoundedRect(QRectF(2, 3.5, 14, 12.5), 2, 2);
-              p.drawLine(QPointF(2, 7.5), QPointF(16, 7.5));
-              p.drawLine(QPointF(6, 1.8), QPointF(6, 4.8));
-              p.drawLine(QPointF(12, 1.8), QPointF(12, 4.8));
-              p.drawLine(QPointF(5.5, 11.5), QPointF(7.5, 11.5));
-              p.drawLine(QPointF(10.5, 11.5), QPointF(12.5, 11.5));
-          }) },
-        { "field_height.png", lineIcon(18, grey, [](QPainter &p) {
-              p.drawRoundedRect(QRectF(5, 1.5, 8, 15), 1.5, 1.5);
-              for (int i = 0; i < 5; ++i)
-                  p.drawLine(QPointF(5, 4 + i * 2.6), QPointF(i % 2 ? 7.5 : 9, 4 + i * 2.6));
-          }) },
-        { "field_weight.png", lineIcon(18, grey, [](QPainter &p) {
-              QPainterPath bell;
-              bell.moveTo(4, 16);
-              bell.lineTo(5.5, 6.5);
-              bell.lineTo(12.5, 6.5);
-              bell.lineTo(14, 16);
-              bell.closeSubpath();
-              p.drawPath(bell);
-              p.drawEllipse(QPointF(9, 4), 2.2, 2.2);
-              p.drawLine(QPointF(9, 10), QPointF(10.8, 12));
-          }) },
+        { "field_phone.png",
+            lineIcon(18, grey,
+                [](QPainter &p) {
+                    p.drawRoundedRect(QRectF(4.5, 1.5, 9, 15), 2, 2);
+                    p.drawLine(QPointF(7.5, 13.6), QPointF(10.5, 13.6));
+                }) },
+        { "field_lock.png",
+            lineIcon(18, grey,
+                [](QPainter &p) {
+                    p.drawRoundedRect(QRectF(3.5, 8, 11, 8.5), 2, 2);
+                    p.drawArc(QRectF(5.5, 2, 7, 9), 0, 180 * 16);
+                    p.drawLine(QPointF(5.5, 6.5), QPointF(5.5, 8));
+                    p.drawLine(QPointF(12.5, 6.5), QPointF(12.5, 8));
+                    p.drawLine(QPointF(9, 11), QPointF(9, 13.5));
+                }) },
+        { "field_code.png",
+            lineIcon(18, grey,
+                [](QPainter &p) {
+                    p.drawRoundedRect(QRectF(1.5, 3.5, 15, 11), 2, 2);
+                    p.drawLine(QPointF(1.8, 4), QPointF(9, 9.5));
+                    p.drawLine(QPointF(9, 9.5), QPointF(16.2, 4));
+                }) },
+        { "field_person.png",
+            lineIcon(18, grey,
+                [](QPainter &p) {
+                    p.drawEllipse(QPointF(9, 6), 3.6, 3.6);
+                    QPainterPath body;
+                    body.moveTo(2.5, 16.5);
+                    body.cubicTo(2.5, 12, 5.5, 10.8, 9, 10.8);
+                    body.cubicTo(12.5, 10.8, 15.5, 12, 15.5, 16.5);
+                    p.drawPath(body);
+                }) },
+        { "field_age.png",
+            lineIcon(18, grey,
+                [](QPainter &p) {
+                    p.drawRoundedRect(QRectF(2, 3.5, 14, 12.5), 2, 2);
+                    p.drawLine(QPointF(2, 7.5), QPointF(16, 7.5));
+                    p.drawLine(QPointF(6, 1.8), QPointF(6, 4.8));
+                    p.drawLine(QPointF(12, 1.8), QPointF(12, 4.8));
+                    p.drawLine(QPointF(5.5, 11.5), QPointF(7.5, 11.5));
+                    p.drawLine(QPointF(10.5, 11.5), QPointF(12.5, 11.5));
+                }) },
+        { "field_height.png",
+            lineIcon(18, grey,
+                [](QPainter &p) {
+                    p.drawRoundedRect(QRectF(5, 1.5, 8, 15), 1.5, 1.5);
+                    for (int i = 0; i < 5; ++i)
+                        p.drawLine(QPointF(5, 4 + i * 2.6), QPointF(i % 2 ? 7.5 : 9, 4 + i * 2.6));
+                }) },
+        { "field_weight.png",
+            lineIcon(18, grey,
+                [](QPainter &p) {
+                    QPainterPath bell;
+                    bell.moveTo(4, 16);
+                    bell.lineTo(5.5, 6.5);
+                    bell.lineTo(12.5, 6.5);
+                    bell.lineTo(14, 16);
+                    bell.closeSubpath();
+                    p.drawPath(bell);
+                    p.drawEllipse(QPointF(9, 4), 2.2, 2.2);
+                    p.drawLine(QPointF(9, 10), QPointF(10.8, 12));
+                }) },
         { "row_arrow.png", rowArrow() },
         { "nav_back_arrow.png", backArrow() },
         { "switch_on.png", switchImage(true) },

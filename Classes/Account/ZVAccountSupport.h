@@ -14,8 +14,7 @@ class ScrollView;
 
 // What the launch and account screens share: the validation tip, the reply object of a
 // request, the service address of an endpoint and the push token the sign-in calls send.
-class ZVAccountSupport
-{
+class ZVAccountSupport {
 public:
     ZVAccountSupport() = delete;
 

@@ -11,8 +11,7 @@
 // The application delegate: launches the client, keeps the root screen, routes URLs that open
 // the app, keeps the push token and shows arriving pushes. Other screens reach the root
 // through it (shared()).
-class ZVAppDelegate : public QObject, public Platform::ApplicationDelegate, public Platform::PushRegistryDelegate
-{
+class ZVAppDelegate : public QObject, public Platform::ApplicationDelegate, public Platform::PushRegistryDelegate {
     Q_OBJECT
 public:
     ZVAppDelegate();
@@ -22,8 +21,8 @@ public:
     static ZVAppDelegate *shared();
 
     bool applicationDidFinishLaunching(Platform::Application *application, const QVariantMap &options) override;
-    bool applicationOpenURL(Platform::Application *application, const QUrl &url,
-                            const QString &sourceApplication) override;
+    bool applicationOpenURL(
+        Platform::Application *application, const QUrl &url, const QString &sourceApplication) override;
 
     Platform::ViewController *currentViewController() const override { return m_currentViewController; }
     void setCurrentViewController(Platform::ViewController *viewController) override;

@@ -9,8 +9,7 @@
 
 // Password recovery, step 2: the SMS code, asked for as soon as the screen loads and again
 // with the resend button.
-class ZVFindPWEntreCodeViewController : public ZVBaseViewController
-{
+class ZVFindPWEntreCodeViewController : public ZVBaseViewController {
     Q_OBJECT
     ZV_SCREEN(ZVFindPWEntreCodeViewController)
 public:

@@ -6,8 +6,7 @@
 #include "ZVEndpoints.h"
 #include "ZVLoginEntreIdentityViewController.h"
 
-ZVFindPWEntrePWViewController::ZVFindPWEntrePWViewController(const QString &phone, const QString &code,
-                                                             QObject *parent)
+ZVFindPWEntrePWViewController::ZVFindPWEntrePWViewController(const QString &phone, const QString &code, QObject *parent)
     : ZVBaseViewController(parent)
     , m_phone(phone)
     , m_code(code)

@@ -8,8 +8,7 @@
 
 // Password recovery, step 3: the new password. Success returns to the login screen with the
 // number filled in; nothing is stored.
-class ZVFindPWEntrePWViewController : public ZVBaseViewController
-{
+class ZVFindPWEntrePWViewController : public ZVBaseViewController {
     Q_OBJECT
     ZV_SCREEN(ZVFindPWEntrePWViewController)
 public:

@@ -7,14 +7,12 @@
 #include <memory>
 
 // Password recovery, step 1: the mobile number, which must be registered.
-class ZVFindPWEntrePhoneViewController : public ZVBaseViewController
-{
+class ZVFindPWEntrePhoneViewController : public ZVBaseViewController {
     Q_OBJECT
     ZV_SCREEN(ZVFindPWEntrePhoneViewController)
 public:
     using ZVBaseViewController::ZVBaseViewController;
     ~ZVFindPWEntrePhoneViewController() override;
-
 
     void viewWillAppear(bool animated) override;
     void loadData() override;

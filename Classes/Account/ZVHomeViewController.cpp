@@ -145,10 +145,9 @@ void ZVHomeViewController::doSwitchTab(QObject *sender)
     button->setChecked(true);
 
     Platform::ViewController *previous = m_selectedViewController;
-    const QMetaObject *kinds[] = { &ZVPersonListViewController::staticMetaObject,
-                                   &ZVAppointmentsListViewController::staticMetaObject,
-                                   &ZVMyHomePageViewController::staticMetaObject,
-                                   &ZVMoreViewController::staticMetaObject };
+    const QMetaObject *kinds[]
+        = { &ZVPersonListViewController::staticMetaObject, &ZVAppointmentsListViewController::staticMetaObject,
+              &ZVMyHomePageViewController::staticMetaObject, &ZVMoreViewController::staticMetaObject };
     if (!(previous && previous->metaObject() == kinds[tag])) {
         bool created = false;
         Platform::ViewController *screen = tabScreen(tag, &created);

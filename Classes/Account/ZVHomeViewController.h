@@ -7,8 +7,7 @@ class QAbstractButton;
 
 // The four home tabs: nearby people, appointments, my home page and more. Tab screens are made
 // on first use and kept; they push their detail screens through this screen.
-class ZVHomeViewController : public ZVBaseViewController
-{
+class ZVHomeViewController : public ZVBaseViewController {
     Q_OBJECT
     ZV_SCREEN(ZVHomeViewController)
 public:

@@ -83,7 +83,8 @@ void ZVLoginEntreIdentityViewController::requestDidFinished(ZVHTTPRequest *reque
         dataLoadDidFailed(QStringLiteral("登录失败"), false);
         return;
     }
-    ZVSettings::storeLogin(uid, data.getValidStringValueFromDic("usertoken"), data.getValidStringValueFromDic("username"));
+    ZVSettings::storeLogin(
+        uid, data.getValidStringValueFromDic("usertoken"), data.getValidStringValueFromDic("username"));
     if (ZVAppDelegate *app = ZVAppDelegate::shared())
         app->authenticationDidFinished(this);
 }

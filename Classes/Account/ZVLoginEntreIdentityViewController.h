@@ -8,8 +8,7 @@
 
 // The login screen, first screen of its own modal flow: mobile number and password; leads to
 // password recovery.
-class ZVLoginEntreIdentityViewController : public ZVBaseViewController
-{
+class ZVLoginEntreIdentityViewController : public ZVBaseViewController {
     Q_OBJECT
     ZV_SCREEN(ZVLoginEntreIdentityViewController)
 public:
@@ -31,5 +30,4 @@ public Q_SLOTS:
 
 private:
     void resignFields();
-
 };

@@ -41,8 +41,8 @@ void ZVNoticeSettingViewController::showState(bool animated)
     }
     const double from = m_rowsAlpha;
     Platform::Animation::animate(this, QStringLiteral("rows"), kRowAnimationDuration,
-                                 Platform::AnimationCurve::EaseInEaseOut,
-                                 [this, from, target](double t) { setRowsAlpha(Platform::Animation::lerp(from, target, t)); });
+        Platform::AnimationCurve::EaseInEaseOut,
+        [this, from, target](double t) { setRowsAlpha(Platform::Animation::lerp(from, target, t)); });
 }
 
 void ZVNoticeSettingViewController::setRowsAlpha(double alpha)

@@ -10,8 +10,7 @@ class QAbstractButton;
 
 // Notification settings: push on or off as the service records it; sound and vibration kept
 // on the device. With push off the sound and vibration rows are hidden and ignore taps.
-class ZVNoticeSettingViewController : public ZVBaseViewController
-{
+class ZVNoticeSettingViewController : public ZVBaseViewController {
     Q_OBJECT
     ZV_SCREEN(ZVNoticeSettingViewController)
 public:

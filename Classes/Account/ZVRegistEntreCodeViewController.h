@@ -9,8 +9,7 @@
 
 // Registration, step 2: the SMS code. The code is asked for as soon as the screen loads (and
 // again with the resend button); the service judges it only when the account is made.
-class ZVRegistEntreCodeViewController : public ZVBaseViewController
-{
+class ZVRegistEntreCodeViewController : public ZVBaseViewController {
     Q_OBJECT
     ZV_SCREEN(ZVRegistEntreCodeViewController)
 public:

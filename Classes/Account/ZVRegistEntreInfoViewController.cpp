@@ -128,7 +128,7 @@ void ZVRegistEntreInfoViewController::doChoosePhoto()
 {
     ui.nicknameTextField->clearFocus();
     auto *sheet = new ZVActionSheet(QStringLiteral("请选择"), this, QStringLiteral("取消"), QString(),
-                                    { QStringLiteral("拍照上传"), QStringLiteral("相册上传") });
+        { QStringLiteral("拍照上传"), QStringLiteral("相册上传") });
     sheet->setTag(kPhotoSheetTag);
     sheet->showInViewController(this);
 }
@@ -157,8 +157,8 @@ QImage ZVRegistEntreInfoViewController::scaledForUpload(const QImage &image)
     return image.scaled(kPhotoWidth, height, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
 }
 
-void ZVRegistEntreInfoViewController::imagePickerDidFinishPicking(Platform::ImagePicker *, const QImage &original,
-                                                                  const QImage &edited)
+void ZVRegistEntreInfoViewController::imagePickerDidFinishPicking(
+    Platform::ImagePicker *, const QImage &original, const QImage &edited)
 {
     const QImage scaled = scaledForUpload(edited.isNull() ? original : edited);
     if (scaled.isNull())
@@ -231,8 +231,7 @@ void ZVRegistEntreInfoViewController::requestDidFinished(ZVHTTPRequest *request)
 {
     ZVBaseViewController::requestDidFinished(request);
     if (request == m_uploadImgRequest.get()) {
-        const ZVDictionary data
-            = ZVDictionary(ZVAccountSupport::replyObject(request)).getValidDicValueFromDic("data");
+        const ZVDictionary data = ZVDictionary(ZVAccountSupport::replyObject(request)).getValidDicValueFromDic("data");
         m_photoInfo = data.getValidStringValueFromDic("image");
     } else if (request == this->request()) {
         doBack(nullptr);

@@ -15,8 +15,7 @@
 class ZVRegistEntreInfoViewController : public ZVBaseViewController,
                                         public ZVPickerViewDelegate,
                                         public ZVActionSheetDelegate,
-                                        public Platform::ImagePickerDelegate
-{
+                                        public Platform::ImagePickerDelegate {
     Q_OBJECT
     ZV_SCREEN(ZVRegistEntreInfoViewController)
 public:
@@ -44,8 +43,8 @@ public:
 
     void pickerViewDidSelectedString(ZVPickerView *pickerView, const QString &string) override;
     void actionSheetClickedButtonAtIndex(ZVActionSheet *actionSheet, int buttonIndex) override;
-    void imagePickerDidFinishPicking(Platform::ImagePicker *picker, const QImage &original,
-                                     const QImage &edited) override;
+    void imagePickerDidFinishPicking(
+        Platform::ImagePicker *picker, const QImage &original, const QImage &edited) override;
 
     // The picked picture as it is shown and uploaded: 640 points wide, height in proportion.
     static QImage scaledForUpload(const QImage &image);

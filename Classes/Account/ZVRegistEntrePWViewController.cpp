@@ -7,8 +7,7 @@
 #include "ZVEndpoints.h"
 #include "ZVSettings.h"
 
-ZVRegistEntrePWViewController::ZVRegistEntrePWViewController(const QString &phone, const QString &code,
-                                                             QObject *parent)
+ZVRegistEntrePWViewController::ZVRegistEntrePWViewController(const QString &phone, const QString &code, QObject *parent)
     : ZVBaseViewController(parent)
     , m_phone(phone)
     , m_code(code)
@@ -82,8 +81,8 @@ void ZVRegistEntrePWViewController::loadData()
     setRequest(ZVAccountSupport::requestForEndpoint(ZVEndpoints::user_new));
     this->request()->setDelegate(this);
     this->request()->addRequestParam(m_phone, QStringLiteral("username"));
-    this->request()->addRequestParam(m_sex == QStringLiteral("男") ? QStringLiteral("1") : QStringLiteral("0"),
-                               QStringLiteral("sex"));
+    this->request()->addRequestParam(
+        m_sex == QStringLiteral("男") ? QStringLiteral("1") : QStringLiteral("0"), QStringLiteral("sex"));
     this->request()->addRequestParam(password, QStringLiteral("password"));
     this->request()->addRequestParam(m_code, QStringLiteral("sms_code"));
     this->request()->addRequestParam(ZVAccountSupport::registrationPushToken(), QStringLiteral("token"));

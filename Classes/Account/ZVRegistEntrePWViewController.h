@@ -9,8 +9,7 @@
 
 // Registration, step 3: sex and password. Creating the account logs the user in; the root
 // then shows the home tabs with the profile step on top.
-class ZVRegistEntrePWViewController : public ZVBaseViewController, public ZVPickerViewDelegate
-{
+class ZVRegistEntrePWViewController : public ZVBaseViewController, public ZVPickerViewDelegate {
     Q_OBJECT
     ZV_SCREEN(ZVRegistEntrePWViewController)
 public:

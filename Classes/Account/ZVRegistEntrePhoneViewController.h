@@ -7,14 +7,12 @@
 #include <memory>
 
 // Registration, step 1: the mobile number, checked as free with the service.
-class ZVRegistEntrePhoneViewController : public ZVBaseViewController
-{
+class ZVRegistEntrePhoneViewController : public ZVBaseViewController {
     Q_OBJECT
     ZV_SCREEN(ZVRegistEntrePhoneViewController)
 public:
     using ZVBaseViewController::ZVBaseViewController;
     ~ZVRegistEntrePhoneViewController() override;
-
 
     void viewDidLoad() override;
     void viewWillAppear(bool animated) override;

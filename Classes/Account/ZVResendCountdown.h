@@ -10,8 +10,7 @@ class QLabel;
 
 // The SMS resend countdown of the code screens: 60 ticks of one second during which the resend
 // button is disabled at half opacity and the label reads "剩余%d秒".
-class ZVResendCountdown : public QObject
-{
+class ZVResendCountdown : public QObject {
     Q_OBJECT
 public:
     static constexpr unsigned kSeconds = 60;

@@ -8,8 +8,7 @@
 // The root screen: shows either the welcome pages (nobody logged in) or the home tabs, each in
 // its own navigation stack, presents the login and registration flows, and shows the
 // messages of the poll and of pushes.
-class ZVViewController : public ZVBaseViewController, public ZVHeartBeatDelegate
-{
+class ZVViewController : public ZVBaseViewController, public ZVHeartBeatDelegate {
     Q_OBJECT
     ZV_SCREEN(ZVViewController)
 public:

@@ -33,7 +33,8 @@ void ZVWelcomeViewController::viewDidLoad()
     // The first page at once; the others, which show 3 seconds later at the earliest, after
     // the first frame, so start-up decodes one picture only.
     showPicture(0);
-    Platform::Clock::instance().schedule(kDeferredPicturesDelay, [this] { showRemainingPictures(); }, this);
+    Platform::Clock::instance().schedule(
+        kDeferredPicturesDelay, [this] { showRemainingPictures(); }, this);
     pager->setDelegate(this);
     ui.showPageControl->setNumberOfPages(kPageCount);
     ui.showPageControl->setCurrentPage(0);

@@ -7,8 +7,7 @@
 
 // The welcome pages shown while nobody is logged in: three pages that turn every 3 seconds,
 // and the login and registration buttons.
-class ZVWelcomeViewController : public ZVBaseViewController, public Platform::ScrollViewDelegate
-{
+class ZVWelcomeViewController : public ZVBaseViewController, public Platform::ScrollViewDelegate {
     Q_OBJECT
     ZV_SCREEN(ZVWelcomeViewController)
 public:

@@ -2,8 +2,8 @@
 
 #include "ZVHomeViewController.h"
 
-ZVAppointmentsListViewController::ZVAppointmentsListViewController(ZVHomeViewController *homeViewControllerDelegate,
-                                                                   QObject *parent)
+ZVAppointmentsListViewController::ZVAppointmentsListViewController(
+    ZVHomeViewController *homeViewControllerDelegate, QObject *parent)
     : ZVBaseViewController(parent)
     , m_homeViewControllerDelegate(homeViewControllerDelegate)
 {

@@ -6,13 +6,12 @@
 class ZVHomeViewController;
 
 // The second home tab: the appointments the user asked for and those asked of the user.
-class ZVAppointmentsListViewController : public ZVBaseViewController
-{
+class ZVAppointmentsListViewController : public ZVBaseViewController {
     Q_OBJECT
     ZV_SCREEN(ZVAppointmentsListViewController)
 public:
-    explicit ZVAppointmentsListViewController(ZVHomeViewController *homeViewControllerDelegate,
-                                              QObject *parent = nullptr);
+    explicit ZVAppointmentsListViewController(
+        ZVHomeViewController *homeViewControllerDelegate, QObject *parent = nullptr);
 
     ZVHomeViewController *homeViewControllerDelegate() const { return m_homeViewControllerDelegate; }
 

@@ -3,8 +3,8 @@
 #include "ZVHomeViewController.h"
 #include "ZVSettings.h"
 
-ZVMyHomePageViewController::ZVMyHomePageViewController(ZVHomeViewController *homeViewControllerDelegate,
-                                                       QObject *parent)
+ZVMyHomePageViewController::ZVMyHomePageViewController(
+    ZVHomeViewController *homeViewControllerDelegate, QObject *parent)
     : ZVBaseViewController(parent)
     , m_homeViewControllerDelegate(homeViewControllerDelegate)
 {

@@ -7,8 +7,7 @@ class ZVHomeViewController;
 
 // The third home tab: the user's own page. The home screen asks it to reloadData whenever the
 // home comes back on screen, and to loadData when the tab is chosen again.
-class ZVMyHomePageViewController : public ZVBaseViewController
-{
+class ZVMyHomePageViewController : public ZVBaseViewController {
     Q_OBJECT
     ZV_SCREEN(ZVMyHomePageViewController)
 public:

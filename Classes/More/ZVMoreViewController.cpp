@@ -30,8 +30,8 @@ void ZVMoreViewController::doGoAbout() { }
 
 void ZVMoreViewController::doLogout()
 {
-    ZVWarningView *panel = ZVWarningView::warningViewWithDelegate(
-        this, ZVWarningView::Plain, QStringLiteral("是否注销该账号?"), { QStringLiteral("取消"), QStringLiteral("注销") });
+    ZVWarningView *panel = ZVWarningView::warningViewWithDelegate(this, ZVWarningView::Plain,
+        QStringLiteral("是否注销该账号?"), { QStringLiteral("取消"), QStringLiteral("注销") });
     panel->setTag(kLogoutTag);
     panel->showInView(panelHost());
 }

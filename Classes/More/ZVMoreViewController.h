@@ -7,8 +7,7 @@ class ZVHomeViewController;
 
 // The fourth home tab: notification settings, feedback, the update check, sharing, about and
 // logout. Its panels are shown over the home screen so that they cover the tab bar too.
-class ZVMoreViewController : public ZVBaseViewController
-{
+class ZVMoreViewController : public ZVBaseViewController {
     Q_OBJECT
     ZV_SCREEN(ZVMoreViewController)
 public:

@@ -4,8 +4,7 @@
 #include "ui_ZVUserNoteViewController.h"
 
 // The service's user agreement, a web page.
-class ZVUserNoteViewController : public ZVBaseViewController
-{
+class ZVUserNoteViewController : public ZVBaseViewController {
     Q_OBJECT
     ZV_SCREEN(ZVUserNoteViewController)
 public:

@@ -2,7 +2,8 @@
 
 #include "ZVHomeViewController.h"
 
-ZVPersonListViewController::ZVPersonListViewController(ZVHomeViewController *homeViewControllerDelegate, QObject *parent)
+ZVPersonListViewController::ZVPersonListViewController(
+    ZVHomeViewController *homeViewControllerDelegate, QObject *parent)
     : ZVBaseViewController(parent)
     , m_homeViewControllerDelegate(homeViewControllerDelegate)
 {

@@ -6,8 +6,7 @@
 class ZVHomeViewController;
 
 // The first home tab: the people near the user.
-class ZVPersonListViewController : public ZVBaseViewController
-{
+class ZVPersonListViewController : public ZVBaseViewController {
     Q_OBJECT
     ZV_SCREEN(ZVPersonListViewController)
 public:

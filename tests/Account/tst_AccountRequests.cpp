@@ -44,15 +44,13 @@ ZVWarningView *topPanel(QWidget *view)
 }
 } // namespace
 
-class tst_AccountRequests : public QObject
-{
+class tst_AccountRequests : public QObject {
     Q_OBJECT
 
 private:
     std::unique_ptr<ScriptedPeer> peer;
 
-    template <class Screen>
-    Screen *show(Screen *screen)
+    template <class Screen> Screen *show(Screen *screen)
     {
         Platform::Application::shared()->setRootViewController(new ZVBaseNavigationController(screen));
         Platform::Application::shared()->keyWindow()->show();

@@ -18,8 +18,7 @@
 
 using ZVTest::ZVAppDriver;
 
-class tst_ZVAppDelegate : public QObject
-{
+class tst_ZVAppDelegate : public QObject {
     Q_OBJECT
 
 private:
@@ -36,8 +35,8 @@ private Q_SLOTS:
     {
         ZVTest::useFreshEnvironment();
         // No service: the push channel cannot be reached and nothing else is asked.
-        app = std::make_unique<ZVAppDriver>(QStringLiteral("http://127.0.0.1:9/"), QStringLiteral("http://127.0.0.1:9/web/"),
-                                            QStringLiteral("delegate"));
+        app = std::make_unique<ZVAppDriver>(QStringLiteral("http://127.0.0.1:9/"),
+            QStringLiteral("http://127.0.0.1:9/web/"), QStringLiteral("delegate"));
         app->launch();
         QVERIFY(app->screen<ZVWelcomeViewController>());
     }
@@ -67,7 +66,8 @@ private Q_SLOTS:
 
     void pushTokenKeepsTheLastSuccess()
     {
-        const QByteArray token = QByteArray::fromHex("00112233445566778899aabbccddeeff00112233445566778899aabbccddeeff");
+        const QByteArray token
+            = QByteArray::fromHex("00112233445566778899aabbccddeeff00112233445566778899aabbccddeeff");
         app->app()->didRegisterForRemoteNotificationsWithDeviceToken(token);
         QCOMPARE(ZVSettings::dataForKey(ZVSettings::pToken), token);
         QCOMPARE(ZVSettings::dataForKey(ZVSettings::TTpToken), token);
@@ -81,15 +81,15 @@ private Q_SLOTS:
     void pushPayloads_data()
     {
         QTest::addColumn<QJsonObject>("payload");
-        QTest::addColumn<QVariant>("needShock");  // invalid: the key is absent
+        QTest::addColumn<QVariant>("needShock"); // invalid: the key is absent
         QTest::addColumn<bool>("alert");
         QTest::addColumn<bool>("vibrates");
         const QJsonObject msg { { "user_msg", "你有一个新的约会" } };
         QTest::newRow("message, vibration on") << msg << QVariant(1) << true << true;
         QTest::newRow("message, vibration off") << msg << QVariant(0) << true << false;
         QTest::newRow("message, vibration never set") << msg << QVariant() << true << true;
-        QTest::newRow("no user_msg") << QJsonObject { { "aps", QJsonObject { { "alert", "x" } } } } << QVariant(1) << false
-                                     << false;
+        QTest::newRow("no user_msg") << QJsonObject { { "aps", QJsonObject { { "alert", "x" } } } } << QVariant(1)
+                                     << false << false;
         QTest::newRow("empty user_msg") << QJsonObject { { "user_msg", "" } } << QVariant(1) << false << false;
     }
 

@@ -13,8 +13,7 @@
 
 #include <QTest>
 
-class tst_ZVHomeViewController : public QObject
-{
+class tst_ZVHomeViewController : public QObject {
     Q_OBJECT
 
 private:

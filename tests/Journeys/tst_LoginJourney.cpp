@@ -20,8 +20,7 @@
 
 using ZVTest::ZVAppDriver;
 
-class tst_LoginJourney : public QObject
-{
+class tst_LoginJourney : public QObject {
     Q_OBJECT
 
 private:

@@ -30,8 +30,7 @@
 
 using ZVTest::ZVAppDriver;
 
-class tst_RegistrationJourney : public QObject
-{
+class tst_RegistrationJourney : public QObject {
     Q_OBJECT
 
 private:
@@ -312,8 +311,8 @@ private Q_SLOTS:
         QVERIFY(!app->screen<ZVRegistEntreInfoViewController>());
         QCOMPARE(home->navigationController()->topViewController(), home);
 
-        const QJsonObject info = service->post(QStringLiteral("Api/user_info"), { { QStringLiteral("uid"), uid } },
-                                               ZVSettings::token());
+        const QJsonObject info
+            = service->post(QStringLiteral("Api/user_info"), { { QStringLiteral("uid"), uid } }, ZVSettings::token());
         const QJsonObject user = info.value(QStringLiteral("data")).toObject();
         QCOMPARE(user.value(QStringLiteral("nickname")).toString(), QStringLiteral("小鹿"));
         QCOMPARE(user.value(QStringLiteral("age")).toVariant().toInt(), 26);

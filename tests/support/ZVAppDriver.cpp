@@ -5,15 +5,15 @@
 #include "SystemAlert.h"
 #include "TestEnvironment.h"
 #include "ViewController.h"
-#include "ZVBaseViewController.h"
 #include "WindowShell.h"
 #include "ZVAppDelegate.h"
+#include "ZVBaseViewController.h"
 #include "ZVWarningView.h"
 
-#include <QPushButton>
 #include <QCoreApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTest>
 
 namespace ZVTest {
@@ -42,8 +42,8 @@ void ZVAppDriver::launch()
     application->setDelegate(m_delegate.get());
     QVariantMap options;
     options.insert(QStringLiteral("arguments"),
-                   QStringList { QStringLiteral("zelvo"), QStringLiteral("--api-base"), m_apiBase,
-                                 QStringLiteral("--web-base"), m_webBase });
+        QStringList { QStringLiteral("zelvo"), QStringLiteral("--api-base"), m_apiBase, QStringLiteral("--web-base"),
+            m_webBase });
     m_delegate->applicationDidFinishLaunching(application, options);
     QCoreApplication::processEvents();
 }

@@ -29,8 +29,7 @@ namespace ZVTest {
 //     ZVAppDriver app(service.apiBase(), service.webBase(), "registration");
 //     app.launch();
 //     app.click(app.screen<ZVWelcomeViewController>()->ui.registButton);
-class ZVAppDriver
-{
+class ZVAppDriver {
 public:
     ZVAppDriver(const QString &apiBase, const QString &webBase, const QString &journey);
     ~ZVAppDriver();
@@ -40,8 +39,7 @@ public:
     QWidget *window() const;
 
     // The screen of that class now shown (the latest made when several are).
-    template <class T>
-    T *screen() const
+    template <class T> T *screen() const
     {
         T *found = nullptr;
         for (Platform::ViewController *vc : allScreens())
@@ -51,8 +49,7 @@ public:
     }
     static bool isOnScreen(Platform::ViewController *vc);
     // The latest made screen of that class that still exists, shown or covered.
-    template <class T>
-    T *find() const
+    template <class T> T *find() const
     {
         T *found = nullptr;
         for (Platform::ViewController *vc : allScreens())

@@ -8,8 +8,7 @@ namespace ZVTest {
 
 // Writes one PNG per screen a journey passes when ZELVO_SNAPSHOT_DIR is set (otherwise does
 // nothing): <dir>/<journey>-<NN>-<name>.png, rendered at twice the point size.
-class ZVSnapshotter
-{
+class ZVSnapshotter {
 public:
     explicit ZVSnapshotter(const QString &journey);
 
