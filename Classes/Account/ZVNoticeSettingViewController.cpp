@@ -72,6 +72,12 @@ void ZVNoticeSettingViewController::doChangeNotif(QObject *sender)
     this->request()->startAsynchronous();
 }
 
+void ZVNoticeSettingViewController::loadData()
+{
+    if (ZVHTTPRequest *change = request())
+        change->startAsynchronous();
+}
+
 void ZVNoticeSettingViewController::requestDidFinished(ZVHTTPRequest *request)
 {
     ZVBaseViewController::requestDidFinished(request);

@@ -29,6 +29,8 @@ public:
     double rowsAlpha() const { return m_rowsAlpha; }
 
     void viewDidLoad() override;
+    // The failure panel's retry sends the last push-switch change again.
+    void loadData() override;
     void requestDidFinished(ZVHTTPRequest *request) override;
 
 public Q_SLOTS:

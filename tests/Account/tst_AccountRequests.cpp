@@ -14,6 +14,7 @@
 #include "ZVSettings.h"
 #include "ZVWarningView.h"
 
+#include <QAbstractButton>
 #include <QTest>
 
 using ZVTest::RecordedRequest;
@@ -220,9 +221,21 @@ private Q_SLOTS:
         QVERIFY(peer->waitForRequests(1));
         QVERIFY(ZVTest::waitFor([notice] { return notice->warningView() == nullptr; }));
         settle();
-        QCOMPARE(topPanel(notice->view())->msg(), QStringLiteral("服务繁忙"));
+        ZVWarningView *panel = topPanel(notice->view());
+        QCOMPARE(panel->msg(), QStringLiteral("服务繁忙"));
         QVERIFY(notice->notifButton()->isChecked());
         QCOMPARE(ZVSettings::integerForKey(ZVSettings::ZVNeedNotif), 1);
+
+        // Retry sends the same change again.
+        peer->setDefaultReply(ScriptedReply::json(R"({"status":0,"is_push":0})"));
+        for (QAbstractButton *b : panel->mainView()->findChildren<QAbstractButton *>())
+            if (b->text() == QStringLiteral("重试"))
+                QTest::mouseClick(b, Qt::LeftButton);
+        settle();
+        QVERIFY(peer->waitForRequests(2));
+        QCOMPARE(formValue(peer->lastRequest(), QStringLiteral("is_push")), QStringLiteral("0"));
+        QVERIFY(ZVTest::waitFor([notice] { return !notice->notifButton()->isChecked(); }));
+        QCOMPARE(ZVSettings::integerForKey(ZVSettings::ZVNeedNotif), 0);
     }
 
     void profileSendsThePictureOnlyWhenThereIsOne()
