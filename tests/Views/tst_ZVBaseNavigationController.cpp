@@ -43,6 +43,7 @@ class tst_ZVBaseNavigationController : public QObject {
 private:
     ZVBaseNavigationController *m_nav = nullptr;
     QList<Platform::ViewController *> m_screens;
+    QList<QPointer<Platform::ViewController>> m_unpushed;
 
     void pushSettled(Platform::ViewController *vc, bool animated = true)
     {
@@ -58,9 +59,17 @@ private Q_SLOTS:
         Platform::Application::shared()->setRootViewController(m_nav);
         m_screens
             = { new ColourScreen(kRed), new ColourScreen(kGreen), new ColourScreen(kBlue), new ColourScreen(kGrey) };
+        m_unpushed.clear();
+        for (Platform::ViewController *vc : std::as_const(m_screens))
+            m_unpushed << vc;
     }
     void cleanup()
     {
+        // Screens a test never pushed belong to nobody.
+        for (const QPointer<Platform::ViewController> &vc : std::as_const(m_unpushed)) {
+            if (vc && !vc->parent())
+                delete vc.data();
+        }
         Platform::Application::shared()->setRootViewController(nullptr);
         ZVTest::advance(1.0);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -183,7 +192,8 @@ private Q_SLOTS:
         QCOMPARE(m_nav->viewControllers().size(), 2);
         QCOMPARE(m_nav->screenshotImages().size(), 1);
         QCOMPARE(colourOf(m_nav->screenshotImages().first()), kRed);
-        QVERIFY(m_nav->popToViewController(new ColourScreen(kRed), false).isEmpty()); // not on the stack
+        ColourScreen stranger(kRed);
+        QVERIFY(m_nav->popToViewController(&stranger, false).isEmpty()); // not on the stack
         QCOMPARE(m_nav->screenshotImages().size(), 1);
         pushSettled(new ColourScreen(kBlue));
         QCOMPARE(m_nav->screenshotImages().size(), 2);
