@@ -303,6 +303,7 @@ private Q_SLOTS:
         QVERIFY(app->waitForIdle());
         QVERIFY(!step4->photoInfo().isEmpty());
         QCOMPARE(pictures->lastSourceType(), Platform::ImagePicker::SourceType::PhotoLibrary);
+        app->settle(0.5);
         app->snapshot(QStringLiteral("regist-profile-filled"));
 
         app->click(step4->ui.finishButton);
@@ -352,6 +353,7 @@ private Q_SLOTS:
         QCOMPARE(app->alert()->message(), QStringLiteral("小王向你发出了约会邀请"));
         QCOMPARE(app->alert()->buttonTitles(), QStringList { QStringLiteral("确定") });
         QCOMPARE(Platform::Vibration::requestCount(), 1);
+        app->settle(0.25);
         app->snapshot(QStringLiteral("message-alert"));
         QVERIFY(app->dismissAlert());
 
