@@ -41,13 +41,13 @@ bool ZVAppDelegate::applicationDidFinishLaunching(Platform::Application *applica
 {
     applyArguments(options.value(QStringLiteral("arguments")).toStringList());
 
-    // 1. Push notifications: badge, sound and alert. Opening the channel costs a frame's time,
-    // so it starts on the first pass of the event loop; the outcome is asynchronous anyway.
+    // 1. Push notifications: badge, sound and alert. Opening the channel costs about a frame's
+    // time, so it starts just after the first frame; the outcome is asynchronous anyway.
     Platform::PushRegistry *push = Platform::PushRegistry::shared();
     push->setApiBaseUrl(QUrl(ZVConfig::apiBaseUrl()));
     push->setDelegate(this);
     Platform::Clock::instance().schedule(
-        0,
+        kPushRegistrationDelay,
         [] {
             Platform::PushRegistry::shared()->registerForRemoteNotificationTypes(
                 Platform::PushRegistry::Badge | Platform::PushRegistry::Sound | Platform::PushRegistry::Alert);

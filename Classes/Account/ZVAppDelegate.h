@@ -14,6 +14,9 @@
 class ZVAppDelegate : public QObject, public Platform::ApplicationDelegate, public Platform::PushRegistryDelegate {
     Q_OBJECT
 public:
+    // Seconds after launch at which push registration starts (after the first frame).
+    static constexpr double kPushRegistrationDelay = 0.25;
+
     ZVAppDelegate();
     ~ZVAppDelegate() override;
 

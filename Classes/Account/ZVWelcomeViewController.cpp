@@ -1,10 +1,11 @@
 #include "ZVWelcomeViewController.h"
 
-#include "Images.h"
 #include "PageControl.h"
 #include "ScrollView.h"
+#include "Snapshot.h"
 #include "ZVAppDelegate.h"
 
+#include <QImageReader>
 #include <QLabel>
 
 #include <cmath>
@@ -46,7 +47,16 @@ void ZVWelcomeViewController::showPicture(int page)
     QLabel *views[] = { ui.page1View, ui.page2View, ui.page3View };
     if (page < 0 || page >= kPageCount || !views[page]->pixmap().isNull())
         return;
-    views[page]->setPixmap(Platform::Images::named(QStringLiteral("welcome_page%1.jpg").arg(page + 1)));
+    // The pictures are drawn for 2x screens; a 1x screen has them decoded at half size, which
+    // JPEG does in a fraction of the time. (Still images may be taken at 2x on any screen.)
+    QImageReader reader(QStringLiteral(":/images/welcome_page%1.jpg").arg(page + 1));
+    const qreal scale = std::max<qreal>(views[page]->devicePixelRatioF(), Platform::Snapshot::scale());
+    const qreal dpr = scale >= 1.5 ? 2.0 : 1.0;
+    if (dpr < 2.0)
+        reader.setScaledSize(reader.size() / 2);
+    QImage image = reader.read();
+    image.setDevicePixelRatio(dpr);
+    views[page]->setPixmap(QPixmap::fromImage(std::move(image)));
 }
 
 void ZVWelcomeViewController::showRemainingPictures()
