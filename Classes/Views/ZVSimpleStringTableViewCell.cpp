@@ -20,6 +20,8 @@ void ZVSimpleStringTableViewCell::setViews()
     QLabel *label = ui.simpleStringLabel;
     const int width = std::max(0, ui.subContentView->width() - 40);
     label->setGeometry(20, 10, width, 10);
+    // Rows show texts from the service: plain text only, never markup.
+    label->setTextFormat(Qt::PlainText);
     label->setText(m_item);
     // Fitted to the text: as many lines as the width needs, nothing for no text.
     label->ensurePolished();

@@ -156,6 +156,8 @@ void ZVWarningView::setup(QWidget *parent)
     label->setStyleSheet(QStringLiteral("color: white; background: transparent;"));
     label->setAlignment(Qt::AlignCenter);
     label->setWordWrap(true);
+    // Messages often carry the service's own text: never let it render as markup.
+    label->setTextFormat(Qt::PlainText);
     label->setText(fittedText(m_msg, label->font(), label->size()));
     label->setAccessibleName(m_msg);
 

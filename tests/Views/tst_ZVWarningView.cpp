@@ -257,6 +257,17 @@ private Q_SLOTS:
         QCOMPARE(ZVWarningView::fittedText(QStringLiteral("网络错误"), label->font(), label->size()),
             QStringLiteral("网络错误"));
     }
+
+    void serviceTextIsShownAsPlainText()
+    {
+        // An info text from the service that looks like markup is shown as it stands.
+        const QString msg = QStringLiteral("<b>账号</b><img src=x>");
+        auto *panel = ZVWarningView::warningViewWithDelegate(nullptr, 3, msg, { QStringLiteral("确定") });
+        panel->showInView(m_host);
+        auto *label = panel->mainView()->findChild<QLabel *>(QStringLiteral("msgLabel"));
+        QCOMPARE(label->textFormat(), Qt::PlainText);
+        QCOMPARE(label->text(), msg);
+    }
 };
 
 QTEST_MAIN(tst_ZVWarningView)
