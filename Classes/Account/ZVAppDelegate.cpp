@@ -49,6 +49,9 @@ bool ZVAppDelegate::applicationDidFinishLaunching(Platform::Application *applica
     Platform::Clock::instance().schedule(
         kPushRegistrationDelay,
         [] {
+            // The login token lives in the credential store; reading it once here, before the
+            // first poll or tap, keeps that one slow keychain answer out of later requests.
+            ZVSettings::token();
             Platform::PushRegistry::shared()->registerForRemoteNotificationTypes(
                 Platform::PushRegistry::Badge | Platform::PushRegistry::Sound | Platform::PushRegistry::Alert);
         },
