@@ -1,47 +1,23 @@
 // Draws the pictures of the launch and account screens at 2x into a folder: zv-draw-account-images OUTDIR
 // The PNGs are committed under Resources/images; rerun this (target draw-account-images) after changing a drawing.
-#include <QDir>
-#include <QFont>
+#include "DrawingKit.h"
+
 #include <QGuiApplication>
-#include <QImage>
-#include <QPainter>
 #include <QPainterPath>
 #include <QtMath>
 
-#include <cstdio>
 #include <functional>
 
 namespace {
 
-const QColor kTheme(32, 188, 181);
+using DrawingKit::canvas;
+using DrawingKit::kScale;
+using DrawingKit::kTheme;
+using DrawingKit::prepare;
+using DrawingKit::uiFont;
+
 const QColor kThemeDark(22, 150, 145);
 const QColor kIconGrey(150, 150, 150);
-const int kScale = 2;
-
-QImage canvas(int wPoints, int hPoints, bool opaque = false)
-{
-    QImage image(
-        wPoints * kScale, hPoints * kScale, opaque ? QImage::Format_RGB32 : QImage::Format_ARGB32_Premultiplied);
-    image.fill(opaque ? Qt::white : Qt::transparent);
-    return image;
-}
-
-void prepare(QPainter &p)
-{
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setRenderHint(QPainter::TextAntialiasing);
-    p.setRenderHint(QPainter::SmoothPixmapTransform);
-    p.scale(kScale, kScale);
-}
-
-QFont uiFont(double points, bool bold = false)
-{
-    QFont f(QStringLiteral("WenQuanYi Micro Hei"));
-    f.setPixelSize(qRound(points * kScale));
-    f.setBold(bold);
-    f.setHintingPreference(QFont::PreferNoHinting);
-    return f;
-}
 
 // Text in points, drawn without the painter's scale so glyphs are rasterised at full resolution.
 void drawText(QPainter &p, const QRectF &pointsRect, double size, bool bold, const QColor &color, const QString &text,
@@ -508,15 +484,11 @@ int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
-    if (argc < 2) {
-        std::fprintf(stderr, "usage: zv-draw-account-images OUTDIR\n");
-        return 2;
-    }
-    QDir out(QString::fromLocal8Bit(argv[1]));
-    if (!out.mkpath(QStringLiteral(".")))
-        return 1;
+    QDir out;
+    if (const int code = DrawingKit::outputFolder(argc, argv, "zv-draw-account-images", out))
+        return code;
     const QColor grey = kIconGrey;
-    const std::pair<const char *, QImage> images[] = {
+    const DrawingKit::NamedImage images[] = {
         { "welcome_page1.jpg",
             welcomeBackground(QColor(52, 206, 196), QColor(20, 150, 160), nearbyArt, QStringLiteral("发现身边的TA"),
                 QStringLiteral("按性别、年龄和城市，\n看看附近有谁在等你")) },
@@ -612,15 +584,6 @@ int main(int argc, char **argv)
         { "empty_people.png", emptyState(drawPeople) },
         { "empty_dating.png", emptyState(drawCalendar) },
     };
-    int failures = 0;
-    for (const auto &[name, image] : images) {
-        const QString path = out.filePath(QString::fromUtf8(name));
-        // The full-screen pages are JPEG: they decode several times faster at start-up.
-        const bool jpeg = path.endsWith(QLatin1String(".jpg"));
-        if (!image.save(path, jpeg ? "JPEG" : "PNG", jpeg ? 92 : -1)) {
-            std::fprintf(stderr, "could not write %s\n", qPrintable(path));
-            ++failures;
-        }
-    }
+    const int failures = DrawingKit::saveAll(out, images);
     return failures == 0 ? 0 : 1;
 }

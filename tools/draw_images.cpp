@@ -1,46 +1,24 @@
 // Draws the client's pictures at 2x into a folder: zv-draw-images OUTDIR
 // The PNGs are committed under Resources/images; rerun this (target draw-images) after changing a drawing.
-#include <QDir>
-#include <QFont>
+#include "DrawingKit.h"
+
 #include <QGuiApplication>
-#include <QImage>
-#include <QPainter>
 #include <QPainterPath>
 #include <QtMath>
-#include <cstdio>
+
 #include <functional>
 
 namespace {
 
-const QColor kTheme(32, 188, 181);
+using DrawingKit::canvas;
+using DrawingKit::kScale;
+using DrawingKit::kTheme;
+using DrawingKit::prepare;
+using DrawingKit::uiFont;
+
 const QColor kThemeDark(24, 160, 154);
 const QColor kStar(42, 146, 226);
 const QColor kError(229, 77, 66);
-const int kScale = 2;
-
-QImage canvas(int wPoints, int hPoints)
-{
-    QImage image(wPoints * kScale, hPoints * kScale, QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
-    return image;
-}
-
-void prepare(QPainter &p)
-{
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setRenderHint(QPainter::TextAntialiasing);
-    p.setRenderHint(QPainter::SmoothPixmapTransform);
-    p.scale(kScale, kScale);
-}
-
-QFont uiFont(double points, bool bold = false)
-{
-    QFont f(QStringLiteral("WenQuanYi Micro Hei"));
-    f.setPixelSize(qRound(points * kScale));
-    f.setBold(bold);
-    f.setHintingPreference(QFont::PreferNoHinting);
-    return f;
-}
 
 // A round badge with a glyph drawn as strokes, so it stays crisp at 15 points.
 QImage badge(const QColor &fill, const std::function<void(QPainter &)> &glyph)
@@ -223,14 +201,10 @@ int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
-    if (argc < 2) {
-        std::fprintf(stderr, "usage: zv-draw-images OUTDIR\n");
-        return 2;
-    }
-    QDir out(QString::fromLocal8Bit(argv[1]));
-    if (!out.mkpath(QStringLiteral(".")))
-        return 1;
-    const std::pair<const char *, QImage> images[] = {
+    QDir out;
+    if (const int code = DrawingKit::outputFolder(argc, argv, "zv-draw-images", out))
+        return code;
+    const DrawingKit::NamedImage images[] = {
         { "tipicon.png", tipIcon() },
         { "error.png", errorIcon() },
         { "refresh.png", refreshArrow() },
@@ -242,13 +216,6 @@ int main(int argc, char **argv)
         { "xuanzekuang.png", checkBox(false) },
         { "xuanzekuang dagou.png", checkBox(true) },
     };
-    int failures = 0;
-    for (const auto &[name, image] : images) {
-        const QString path = out.filePath(QString::fromUtf8(name));
-        if (!image.save(path, "PNG")) {
-            std::fprintf(stderr, "could not write %s\n", qPrintable(path));
-            ++failures;
-        }
-    }
+    const int failures = DrawingKit::saveAll(out, images);
     return failures == 0 ? 0 : 1;
 }
