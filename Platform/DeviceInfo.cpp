@@ -35,12 +35,17 @@ DeviceInfo::DeviceInfo()
 QString DeviceInfo::advertisingIdentifier() const
 {
     SettingsStore &store = SettingsStore::standard();
+    // Every request carries the identifier: read the store once per settings file, not per call.
+    if (!m_advertisingIdentifier.isEmpty() && m_identifierStore == store.filePath())
+        return m_advertisingIdentifier;
     QString id = store.stringForKey(kAdvertisingIdentifierKey);
     if (QUuid::fromString(id).isNull()) {
         id = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
         store.setValue(kAdvertisingIdentifierKey, id);
         store.flush();
     }
+    m_advertisingIdentifier = id;
+    m_identifierStore = store.filePath();
     return id;
 }
 

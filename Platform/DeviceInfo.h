@@ -39,6 +39,8 @@ private:
     QString m_systemVersion;
     QString m_localeCountry;
     QStringList m_preferredLanguages;
+    mutable QString m_advertisingIdentifier;
+    mutable QString m_identifierStore;
 };
 
 } // namespace Platform

@@ -125,6 +125,9 @@ qint64 ZVSettings::serverTimeAdditionValue()
 
 void ZVSettings::setServerTimeAddition(qint64 seconds)
 {
+    // Every reply reports the offset; rewrite the settings file only when it changes.
+    if (store().contains(serverTimeAddition) && store().integerForKey(serverTimeAddition) == seconds)
+        return;
     store().setValue(serverTimeAddition, seconds);
 }
 
