@@ -341,11 +341,7 @@ void ZVHTTPRequest::onHeaders(Platform::HttpTransfer *transfer)
         const QDateTime serverNow = parseHttpDate(date);
         if (serverNow.isValid()) {
             // Integer division truncates toward zero, as the offset wants.
-            const qint64 seconds = serverNow.msecsTo(Platform::Clock::instance().now()) / 1000;
-            // Most replies bring the same offset; skip the settings write then.
-            if (!ZVSettings::contains(ZVSettings::serverTimeAddition)
-                || ZVSettings::serverTimeAdditionValue() != seconds)
-                ZVSettings::setServerTimeAddition(seconds);
+            ZVSettings::setServerTimeAddition(serverNow.msecsTo(Platform::Clock::instance().now()) / 1000);
         }
     }
 
