@@ -15,7 +15,7 @@ QString propertyName(const QString &key)
 } // namespace
 
 Animation::Animation(QObject *owner, const QString &key, double duration, AnimationCurve curve,
-                     std::function<void(double)> step, std::function<void(bool)> completion)
+    std::function<void(double)> step, std::function<void(bool)> completion)
     : QObject(owner)
     , m_key(key)
     , m_duration(std::max(0.0, duration))
@@ -26,7 +26,7 @@ Animation::Animation(QObject *owner, const QString &key, double duration, Animat
 }
 
 Animation *Animation::animate(QObject *owner, const QString &key, double duration, AnimationCurve curve,
-                              std::function<void(double)> step, std::function<void(bool)> completion)
+    std::function<void(double)> step, std::function<void(bool)> completion)
 {
     if (owner && !key.isEmpty())
         stopAnimation(owner, key);
@@ -85,7 +85,8 @@ void Animation::begin()
         finish(true);
         return;
     }
-    m_timer = Clock::instance().schedule(std::min(kFrameInterval, m_duration), [this] { tick(); }, this);
+    m_timer = Clock::instance().schedule(
+        std::min(kFrameInterval, m_duration), [this] { tick(); }, this);
 }
 
 void Animation::tick()
@@ -103,7 +104,8 @@ void Animation::tick()
     if (!m_running)
         return;
     const double remaining = m_duration - (Clock::instance().elapsed() - m_startedAt);
-    m_timer = Clock::instance().schedule(std::min(kFrameInterval, std::max(remaining, 0.0)), [this] { tick(); }, this);
+    m_timer = Clock::instance().schedule(
+        std::min(kFrameInterval, std::max(remaining, 0.0)), [this] { tick(); }, this);
 }
 
 void Animation::stop()

@@ -16,14 +16,13 @@ enum class AnimationCurve { Linear, EaseIn, EaseOut, EaseInEaseOut };
 // ran to the end (true) or was stopped (false). Starting an animation with the same owner and
 // key stops the earlier one first ("from the current state": callers read the current values
 // when they start). The animation belongs to `owner` and dies with it, calling nothing.
-class Animation : public QObject
-{
+class Animation : public QObject {
     Q_OBJECT
 public:
     static constexpr double kFrameInterval = 1.0 / 60.0;
 
     static Animation *animate(QObject *owner, const QString &key, double duration, AnimationCurve curve,
-                              std::function<void(double)> step, std::function<void(bool)> completion = {});
+        std::function<void(double)> step, std::function<void(bool)> completion = {});
 
     // Stops the running animation of `owner` under `key`, if any (its completion hears false).
     static void stopAnimation(QObject *owner, const QString &key);
@@ -36,8 +35,8 @@ public:
     bool isRunning() const { return m_running; }
 
 private:
-    Animation(QObject *owner, const QString &key, double duration, AnimationCurve curve, std::function<void(double)> step,
-              std::function<void(bool)> completion);
+    Animation(QObject *owner, const QString &key, double duration, AnimationCurve curve,
+        std::function<void(double)> step, std::function<void(bool)> completion);
     void begin();
     void tick();
     void finish(bool finished);

@@ -16,8 +16,7 @@ namespace Platform {
 // The one clock of the process: "now", the device time zone, delayed calls and timers.
 // In the app it follows real time; in tests it is virtual and moves only when a test
 // calls advance(), which runs everything that falls due, in order.
-class Clock : public QObject
-{
+class Clock : public QObject {
     Q_OBJECT
 public:
     using TimerId = quint64;
@@ -75,8 +74,7 @@ private:
 };
 
 // A single-shot or repeating timer on the shared clock, stopped when destroyed.
-class Timer : public QObject
-{
+class Timer : public QObject {
     Q_OBJECT
 public:
     explicit Timer(QObject *parent = nullptr);

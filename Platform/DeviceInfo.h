@@ -7,8 +7,7 @@ namespace Platform {
 
 // Facts about the device and the installed app that the client reports to the service.
 // Tests may override any of them.
-class DeviceInfo
-{
+class DeviceInfo {
 public:
     static DeviceInfo &current();
 

@@ -10,8 +10,7 @@
 namespace Platform {
 
 namespace {
-class StatusBar : public QWidget
-{
+class StatusBar : public QWidget {
 public:
     explicit StatusBar(QWidget *parent)
         : QWidget(parent)

@@ -6,8 +6,7 @@ namespace Platform {
 
 // The phone-shaped window: a 20-point status bar strip over a 320 x 548 content area,
 // scaled up as a whole for the screen. Screens are laid out in points inside it.
-class WindowShell : public QWidget
-{
+class WindowShell : public QWidget {
     Q_OBJECT
 public:
     static constexpr int kWidth = 320;

@@ -15,8 +15,8 @@ ZVEntreCodeViewController::ZVEntreCodeViewController(const QString &phone, QObje
 
 ZVEntreCodeViewController::~ZVEntreCodeViewController() = default;
 
-void ZVEntreCodeViewController::setUpCodeStep(QLineEdit *codeTextField, QAbstractButton *resendButton,
-    QLabel *countingLabel)
+void ZVEntreCodeViewController::setUpCodeStep(
+    QLineEdit *codeTextField, QAbstractButton *resendButton, QLabel *countingLabel)
 {
     m_codeTextField = codeTextField;
     m_countdown = new ZVResendCountdown(resendButton, countingLabel, this);

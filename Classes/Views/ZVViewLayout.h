@@ -14,12 +14,12 @@
 //             : ZVBaseTableViewCell(reuseIdentifier) { loadCellView(); }
 //         void setRowItem(const ZVTableRow &rowItem) override;
 //     };
-#define ZV_VIEW_LAYOUT(ClassName)                                                                                     \
+#define ZV_VIEW_LAYOUT(ClassName)                                                                                      \
 public:                                                                                                                \
     Ui::ClassName ui;                                                                                                  \
                                                                                                                        \
 protected:                                                                                                             \
-    bool setupViewUi(QWidget *root) override                                                                          \
+    bool setupViewUi(QWidget *root) override                                                                           \
     {                                                                                                                  \
         ui.setupUi(root);                                                                                              \
         return true;                                                                                                   \

@@ -6,8 +6,7 @@
 
 using Platform::Clock;
 
-class tst_Clock : public QObject
-{
+class tst_Clock : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void initTestCase() { ZVTest::useFreshEnvironment(); }
@@ -23,7 +22,7 @@ private Q_SLOTS:
         c.advance(0.05);
         QVERIFY(log.isEmpty());
         c.advance(0.2);
-        QCOMPARE(log, QStringList({"a", "b"}));
+        QCOMPARE(log, QStringList({ "a", "b" }));
     }
 
     void nowMovesWithAdvance()
@@ -47,7 +46,8 @@ private Q_SLOTS:
 
         bool ran = false;
         auto *ctx = new QObject;
-        Clock::instance().schedule(1, [&] { ran = true; }, ctx);
+        Clock::instance().schedule(
+            1, [&] { ran = true; }, ctx);
         delete ctx;
         Clock::instance().advance(2);
         QVERIFY(!ran);
@@ -58,8 +58,9 @@ private Q_SLOTS:
         QObject owner;
         double last = -1;
         bool finished = false;
-        Platform::Animation::animate(&owner, QStringLiteral("x"), 0.3, Platform::AnimationCurve::EaseOut,
-                                     [&](double t) { last = t; }, [&](bool f) { finished = f; });
+        Platform::Animation::animate(
+            &owner, QStringLiteral("x"), 0.3, Platform::AnimationCurve::EaseOut, [&](double t) { last = t; },
+            [&](bool f) { finished = f; });
         Clock::instance().advance(0.29);
         QVERIFY(!finished);
         QVERIFY(last > 0.9 && last < 1.0);
@@ -72,12 +73,12 @@ private Q_SLOTS:
     {
         QObject owner;
         QList<bool> ends;
-        Platform::Animation::animate(&owner, QStringLiteral("k"), 0.3, Platform::AnimationCurve::Linear, {},
-                                     [&](bool f) { ends << f; });
-        Platform::Animation::animate(&owner, QStringLiteral("k"), 0.3, Platform::AnimationCurve::Linear, {},
-                                     [&](bool f) { ends << f; });
+        Platform::Animation::animate(
+            &owner, QStringLiteral("k"), 0.3, Platform::AnimationCurve::Linear, {}, [&](bool f) { ends << f; });
+        Platform::Animation::animate(
+            &owner, QStringLiteral("k"), 0.3, Platform::AnimationCurve::Linear, {}, [&](bool f) { ends << f; });
         Clock::instance().advance(0.3);
-        QCOMPARE(ends, QList<bool>({false, true}));
+        QCOMPARE(ends, QList<bool>({ false, true }));
     }
 };
 

@@ -42,8 +42,9 @@ void useFreshEnvironment()
     Platform::LocationManager::setSystemSourcesAllowed(false);
     // A keychain service of this program's own, so test programs running side by side in one
     // keyring never see each other's secrets.
-    Platform::CredentialStore::setStandardServiceName(
-        QStringLiteral("zelvo-test-%1-%2").arg(QCoreApplication::applicationName()).arg(QCoreApplication::applicationPid()));
+    Platform::CredentialStore::setStandardServiceName(QStringLiteral("zelvo-test-%1-%2")
+                                                          .arg(QCoreApplication::applicationName())
+                                                          .arg(QCoreApplication::applicationPid()));
 }
 
 bool waitFor(const std::function<bool()> &done, int timeoutMs)
