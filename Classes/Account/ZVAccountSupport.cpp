@@ -2,7 +2,11 @@
 
 #include "HttpTransfer.h"
 #include "ScrollView.h"
+#include "ZVAppDelegate.h"
+#include "ZVBaseViewController.h"
 #include "ZVConfig.h"
+#include "ZVDictionary.h"
+#include "ZVEndpoints.h"
 #include "ZVHTTPRequest.h"
 #include "ZVSettings.h"
 #include "ZVWarningView.h"
@@ -14,6 +18,36 @@ void ZVAccountSupport::showTip(QWidget *view, const QString &text)
 {
     ZVWarningView::warningViewWithDelegate(nullptr, ZVWarningView::Tip, text, { QStringLiteral("确定") })
         ->showInView(view);
+}
+
+bool ZVAccountSupport::checkPhone(QWidget *view, const QString &phone)
+{
+    if (characterCount(phone) > 7)
+        return true;
+    showTip(view, QStringLiteral("请输入正确的手机号"));
+    return false;
+}
+
+void ZVAccountSupport::startUserCheck(ZVBaseViewController *screen, const QString &phone)
+{
+    screen->setRequest(requestForEndpoint(ZVEndpoints::user_check));
+    screen->request()->setDelegate(screen);
+    screen->request()->addRequestParam(phone, QStringLiteral("username"));
+    screen->request()->startAsynchronous();
+}
+
+bool ZVAccountSupport::signInWithReply(
+    ZVBaseViewController *sender, const ZVHTTPRequest *request, const QString &username)
+{
+    const ZVDictionary data = ZVDictionary(replyObject(request)).getValidDicValueFromDic("data");
+    const QString uid = data.getValidStringValueFromDic("uid");
+    if (uid.isEmpty())
+        return false;
+    ZVSettings::storeLogin(uid, data.getValidStringValueFromDic("usertoken"),
+        username.isEmpty() ? data.getValidStringValueFromDic("username") : username);
+    if (ZVAppDelegate *app = ZVAppDelegate::shared())
+        app->authenticationDidFinished(sender);
+    return true;
 }
 
 QJsonObject ZVAccountSupport::replyObject(const ZVHTTPRequest *request)

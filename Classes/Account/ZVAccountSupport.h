@@ -6,6 +6,7 @@
 
 class QAbstractButton;
 class QWidget;
+class ZVBaseViewController;
 class ZVHTTPRequest;
 
 namespace Platform {
@@ -23,6 +24,19 @@ public:
 
     // The validation panel: tip kind, the single button "确定", no delegate.
     static void showTip(QWidget *view, const QString &text);
+
+    // The mobile number is judged by its length alone: more than 7 characters. Otherwise shows
+    // "请输入正确的手机号" over the view and answers false.
+    static bool checkPhone(QWidget *view, const QString &phone);
+    // Sends "Api/user_check" for the number as the screen's request (registration and
+    // recovery read its answer the opposite ways).
+    static void startUserCheck(ZVBaseViewController *screen, const QString &phone);
+
+    // A login or sign-up reply: when its data carries a uid, stores the login in the fixed order
+    // (the user name is `username`, or the reply's own when that is empty), tells the
+    // application delegate that `sender` finished and answers true; otherwise stores nothing.
+    static bool signInWithReply(
+        ZVBaseViewController *sender, const ZVHTTPRequest *request, const QString &username = {});
 
     // A choice button once chosen: its title, in grey.
     static void showChosen(QAbstractButton *button, const QString &title);

@@ -2,7 +2,6 @@
 
 #include "NavigationController.h"
 #include "ZVAccountSupport.h"
-#include "ZVEndpoints.h"
 #include "ZVFindPWEntreCodeViewController.h"
 
 ZVFindPWEntrePhoneViewController::~ZVFindPWEntrePhoneViewController() = default;
@@ -28,14 +27,8 @@ void ZVFindPWEntrePhoneViewController::textFieldShouldReturn(QObject *sender)
 void ZVFindPWEntrePhoneViewController::loadData()
 {
     const QString phone = ui.phoneTextField->text();
-    if (ZVAccountSupport::characterCount(phone) <= 7) {
-        ZVAccountSupport::showTip(view(), QStringLiteral("请输入正确的手机号"));
-        return;
-    }
-    setRequest(ZVAccountSupport::requestForEndpoint(ZVEndpoints::user_check));
-    this->request()->setDelegate(this);
-    this->request()->addRequestParam(phone, QStringLiteral("username"));
-    this->request()->startAsynchronous();
+    if (ZVAccountSupport::checkPhone(view(), phone))
+        ZVAccountSupport::startUserCheck(this, phone);
 }
 
 void ZVFindPWEntrePhoneViewController::requestDidFinished(ZVHTTPRequest *request)

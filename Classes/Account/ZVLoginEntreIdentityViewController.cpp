@@ -2,11 +2,8 @@
 
 #include "NavigationController.h"
 #include "ZVAccountSupport.h"
-#include "ZVAppDelegate.h"
-#include "ZVDictionary.h"
 #include "ZVEndpoints.h"
 #include "ZVFindPWEntrePhoneViewController.h"
-#include "ZVSettings.h"
 
 ZVLoginEntreIdentityViewController::~ZVLoginEntreIdentityViewController() = default;
 
@@ -56,10 +53,8 @@ void ZVLoginEntreIdentityViewController::loadData()
 {
     const QString phone = ui.phoneTextField->text();
     const QString password = ui.pwTextField->text();
-    if (ZVAccountSupport::characterCount(phone) <= 7) {
-        ZVAccountSupport::showTip(view(), QStringLiteral("请输入正确的手机号"));
+    if (!ZVAccountSupport::checkPhone(view(), phone))
         return;
-    }
     if (ZVAccountSupport::characterCount(password) <= 5) {
         ZVAccountSupport::showTip(view(), QStringLiteral("请输入6位以上密码"));
         return;
@@ -77,14 +72,6 @@ void ZVLoginEntreIdentityViewController::requestDidFinished(ZVHTTPRequest *reque
     ZVBaseViewController::requestDidFinished(request);
     if (request != this->request())
         return;
-    const ZVDictionary data = ZVDictionary(ZVAccountSupport::replyObject(request)).getValidDicValueFromDic("data");
-    const QString uid = data.getValidStringValueFromDic("uid");
-    if (uid.isEmpty()) {
+    if (!ZVAccountSupport::signInWithReply(this, request))
         dataLoadDidFailed(QStringLiteral("登录失败"), false);
-        return;
-    }
-    ZVSettings::storeLogin(
-        uid, data.getValidStringValueFromDic("usertoken"), data.getValidStringValueFromDic("username"));
-    if (ZVAppDelegate *app = ZVAppDelegate::shared())
-        app->authenticationDidFinished(this);
 }

@@ -2,10 +2,7 @@
 
 #include "ScrollView.h"
 #include "ZVAccountSupport.h"
-#include "ZVAppDelegate.h"
-#include "ZVDictionary.h"
 #include "ZVEndpoints.h"
-#include "ZVSettings.h"
 
 ZVRegistEntrePWViewController::ZVRegistEntrePWViewController(const QString &phone, const QString &code, QObject *parent)
     : ZVBaseViewController(parent)
@@ -94,13 +91,6 @@ void ZVRegistEntrePWViewController::requestDidFinished(ZVHTTPRequest *request)
     ZVBaseViewController::requestDidFinished(request);
     if (request != this->request())
         return;
-    const ZVDictionary data = ZVDictionary(ZVAccountSupport::replyObject(request)).getValidDicValueFromDic("data");
-    const QString uid = data.getValidStringValueFromDic("uid");
-    if (uid.isEmpty()) {
+    if (!ZVAccountSupport::signInWithReply(this, request, m_phone))
         dataLoadDidFailed(QStringLiteral("注册失败"), false);
-        return;
-    }
-    ZVSettings::storeLogin(uid, data.getValidStringValueFromDic("usertoken"), m_phone);
-    if (ZVAppDelegate *app = ZVAppDelegate::shared())
-        app->authenticationDidFinished(this);
 }

@@ -3,7 +3,6 @@
 #include "NavigationController.h"
 #include "ZVAccountSupport.h"
 #include "ZVDisplayHelper.h"
-#include "ZVEndpoints.h"
 #include "ZVRegistEntreCodeViewController.h"
 #include "ZVUserNoteViewController.h"
 
@@ -51,14 +50,8 @@ void ZVRegistEntrePhoneViewController::doBack(QObject *sender)
 void ZVRegistEntrePhoneViewController::loadData()
 {
     const QString phone = ui.phoneTextField->text();
-    if (ZVAccountSupport::characterCount(phone) <= 7) {
-        ZVAccountSupport::showTip(view(), QStringLiteral("请输入正确的手机号"));
-        return;
-    }
-    setRequest(ZVAccountSupport::requestForEndpoint(ZVEndpoints::user_check));
-    this->request()->setDelegate(this);
-    this->request()->addRequestParam(phone, QStringLiteral("username"));
-    this->request()->startAsynchronous();
+    if (ZVAccountSupport::checkPhone(view(), phone))
+        ZVAccountSupport::startUserCheck(this, phone);
 }
 
 void ZVRegistEntrePhoneViewController::requestDidFinished(ZVHTTPRequest *request)
