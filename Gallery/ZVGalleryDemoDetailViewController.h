@@ -4,11 +4,10 @@
 #include "ui_ZVGalleryDemoDetailViewController.h"
 
 // A sample detail screen for the gallery: back button, a person's card and an action.
-class ZVGalleryDemoDetailViewController : public ZVBaseViewController {
+class ZVGalleryDemoDetailViewController : public ZVScreen<Ui::ZVGalleryDemoDetailViewController> {
     Q_OBJECT
-    ZV_SCREEN(ZVGalleryDemoDetailViewController)
 public:
-    using ZVBaseViewController::ZVBaseViewController;
+    using ZVScreen::ZVScreen;
     void viewDidLoad() override;
 
 public Q_SLOTS:

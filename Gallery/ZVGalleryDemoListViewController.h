@@ -4,10 +4,9 @@
 #include "ui_ZVGalleryDemoListViewController.h"
 
 // A sample screen for the gallery: a title bar over a few rows of people.
-class ZVGalleryDemoListViewController : public ZVBaseViewController {
+class ZVGalleryDemoListViewController : public ZVScreen<Ui::ZVGalleryDemoListViewController> {
     Q_OBJECT
-    ZV_SCREEN(ZVGalleryDemoListViewController)
 public:
-    using ZVBaseViewController::ZVBaseViewController;
+    using ZVScreen::ZVScreen;
     void viewDidLoad() override;
 };

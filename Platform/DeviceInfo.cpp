@@ -3,8 +3,10 @@
 #include "SettingsStore.h"
 
 #include <QLocale>
+#include <QNetworkInterface>
 #include <QSysInfo>
 #include <QUuid>
+#include <QVersionNumber>
 
 namespace Platform {
 
@@ -47,6 +49,26 @@ QString DeviceInfo::advertisingIdentifier() const
     m_advertisingIdentifier = id;
     m_identifierStore = store.filePath();
     return id;
+}
+
+QString DeviceInfo::macAddress() const
+{
+    const QNetworkInterface en0 = QNetworkInterface::interfaceFromName(QStringLiteral("en0"));
+    if (!en0.isValid())
+        return {};
+    QString mac = en0.hardwareAddress().remove(QLatin1Char(':')).toUpper();
+    return mac.size() == 12 ? mac : QString();
+}
+
+QString DeviceInfo::deviceIdentifier() const
+{
+    const QVersionNumber version = QVersionNumber::fromString(m_systemVersion);
+    if (!version.isNull() && version < QVersionNumber(7, 0)) {
+        const QString mac = macAddress();
+        if (!mac.isEmpty())
+            return mac;
+    }
+    return advertisingIdentifier();
 }
 
 } // namespace Platform

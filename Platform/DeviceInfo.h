@@ -21,6 +21,12 @@ public:
     // Stands in for the phone's advertising identifier: a random UUID made once per install
     // and kept in the settings store, upper-case, 36 characters.
     QString advertisingIdentifier() const;
+    // The "en0" interface's hardware address, 12 upper-case hex digits; none where there is no
+    // such interface.
+    QString macAddress() const;
+    // What tells this device apart to the service: before system version 7.0 the MAC address
+    // (the per-install identifier when none can be read), from 7.0 on the advertising identifier.
+    QString deviceIdentifier() const;
 
     void setBundleIdentifier(const QString &v) { m_bundleIdentifier = v; }
     void setBuildVersion(const QString &v) { m_buildVersion = v; }

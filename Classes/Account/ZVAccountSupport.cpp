@@ -1,23 +1,18 @@
 #include "ZVAccountSupport.h"
 
-#include "HttpTransfer.h"
 #include "ScrollView.h"
 #include "ZVAppDelegate.h"
 #include "ZVBaseViewController.h"
-#include "ZVConfig.h"
 #include "ZVDictionary.h"
-#include "ZVEndpoints.h"
-#include "ZVHTTPRequest.h"
+#include "ZVReply.h"
 #include "ZVSettings.h"
 #include "ZVWarningView.h"
 
 #include <QAbstractButton>
-#include <QJsonDocument>
 
 void ZVAccountSupport::showTip(QWidget *view, const QString &text)
 {
-    ZVWarningView::warningViewWithDelegate(nullptr, ZVWarningView::Tip, text, { QStringLiteral("确定") })
-        ->showInView(view);
+    ZVWarningView::showInView(view, ZVWarningView::Tip, text, { QStringLiteral("确定") });
 }
 
 bool ZVAccountSupport::checkPhone(QWidget *view, const QString &phone)
@@ -28,18 +23,9 @@ bool ZVAccountSupport::checkPhone(QWidget *view, const QString &phone)
     return false;
 }
 
-void ZVAccountSupport::startUserCheck(ZVBaseViewController *screen, const QString &phone)
+bool ZVAccountSupport::signInWithReply(ZVBaseViewController *sender, const ZVReply &reply, const QString &username)
 {
-    screen->setRequest(requestForEndpoint(ZVEndpoints::user_check));
-    screen->request()->setDelegate(screen);
-    screen->request()->addRequestParam(phone, QStringLiteral("username"));
-    screen->request()->startAsynchronous();
-}
-
-bool ZVAccountSupport::signInWithReply(
-    ZVBaseViewController *sender, const ZVHTTPRequest *request, const QString &username)
-{
-    const ZVDictionary data = ZVDictionary(replyObject(request)).getValidDicValueFromDic("data");
+    const ZVDictionary data = reply.dataDic();
     const QString uid = data.getValidStringValueFromDic("uid");
     if (uid.isEmpty())
         return false;
@@ -48,18 +34,6 @@ bool ZVAccountSupport::signInWithReply(
     if (ZVAppDelegate *app = ZVAppDelegate::shared())
         app->authenticationDidFinished(sender);
     return true;
-}
-
-QJsonObject ZVAccountSupport::replyObject(const ZVHTTPRequest *request)
-{
-    if (!request || !request->request())
-        return {};
-    return QJsonDocument::fromJson(request->request()->responseData()).object();
-}
-
-ZVHTTPRequest *ZVAccountSupport::requestForEndpoint(QLatin1StringView path)
-{
-    return ZVHTTPRequest::requestWithURL(ZVConfig::apiUrl(QString(path)));
 }
 
 QVariant ZVAccountSupport::loginPushToken()

@@ -7,14 +7,14 @@
 class QAbstractButton;
 class QWidget;
 class ZVBaseViewController;
-class ZVHTTPRequest;
+class ZVReply;
 
 namespace Platform {
 class ScrollView;
 }
 
-// What the launch and account screens share: the validation tip, the reply object of a
-// request, the service address of an endpoint and the push token the sign-in calls send.
+// What the launch and account screens share: the validation tip, the number check, storing a
+// sign-in reply and the push token the sign-in calls send.
 class ZVAccountSupport {
 public:
     ZVAccountSupport() = delete;
@@ -28,15 +28,10 @@ public:
     // The mobile number is judged by its length alone: more than 7 characters. Otherwise shows
     // "请输入正确的手机号" over the view and answers false.
     static bool checkPhone(QWidget *view, const QString &phone);
-    // Sends "Api/user_check" for the number as the screen's request (registration and
-    // recovery read its answer the opposite ways).
-    static void startUserCheck(ZVBaseViewController *screen, const QString &phone);
-
     // A login or sign-up reply: when its data carries a uid, stores the login in the fixed order
     // (the user name is `username`, or the reply's own when that is empty), tells the
     // application delegate that `sender` finished and answers true; otherwise stores nothing.
-    static bool signInWithReply(
-        ZVBaseViewController *sender, const ZVHTTPRequest *request, const QString &username = {});
+    static bool signInWithReply(ZVBaseViewController *sender, const ZVReply &reply, const QString &username = {});
 
     // A choice button once chosen: its title, in grey.
     static void showChosen(QAbstractButton *button, const QString &title);
@@ -44,12 +39,6 @@ public:
     // Makes the scroll view place (and scroll) the widgets its layout put into it, and sizes
     // its content to hold them, or to `contentHeight` when that is larger.
     static void adoptContent(Platform::ScrollView *scrollView, int contentHeight = 0);
-
-    // The reply body of the request's last transfer as a JSON object (empty when it is not one).
-    static QJsonObject replyObject(const ZVHTTPRequest *request);
-
-    // A new request for an endpoint path under the API base.
-    static ZVHTTPRequest *requestForEndpoint(QLatin1StringView path);
 
     // The device's push token as login sends it: the bytes under pToken, else those under
     // TTpToken, else the empty text.

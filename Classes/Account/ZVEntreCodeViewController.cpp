@@ -1,9 +1,8 @@
 #include "ZVEntreCodeViewController.h"
 
 #include "NavigationController.h"
+#include "ZVAccountApi.h"
 #include "ZVAccountSupport.h"
-#include "ZVEndpoints.h"
-#include "ZVHTTPRequest.h"
 
 #include <QLineEdit>
 
@@ -37,17 +36,10 @@ void ZVEntreCodeViewController::doResend()
 
 void ZVEntreCodeViewController::loadData()
 {
-    setRequest(ZVAccountSupport::requestForEndpoint(ZVEndpoints::user_sms));
-    request()->setDelegate(this);
-    request()->addRequestParam(m_phone, QStringLiteral("username"));
-    request()->startAsynchronous();
-}
-
-void ZVEntreCodeViewController::requestDidFinished(ZVHTTPRequest *request)
-{
-    ZVBaseViewController::requestDidFinished(request);
-    if (request == this->request() && m_countdown)
-        m_countdown->start();
+    send(ZVAccountApi::userSms(m_phone), [this](const ZVReply &) {
+        if (m_countdown)
+            m_countdown->start();
+    });
 }
 
 void ZVEntreCodeViewController::textFieldShouldReturn(QObject *sender)
@@ -63,7 +55,7 @@ void ZVEntreCodeViewController::doNext()
     m_codeTextField->clearFocus();
     const QString code = m_codeTextField->text();
     if (code.isEmpty()) {
-        ZVAccountSupport::showTip(view(), QStringLiteral("请输入验证码"));
+        showTip(QStringLiteral("请输入验证码"));
         return;
     }
     if (Platform::NavigationController *nav = navigationController())

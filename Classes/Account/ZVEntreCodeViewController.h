@@ -26,7 +26,6 @@ public:
     void viewWillAppear(bool animated) override;
     // Asks the service to send the code.
     void loadData() override;
-    void requestDidFinished(ZVHTTPRequest *request) override;
 
 public Q_SLOTS:
     void doResend();

@@ -4,11 +4,11 @@
 #include "ui_ZVFindPWEntreCodeViewController.h"
 
 // Password recovery, step 2: the SMS code (this step has no information label).
-class ZVFindPWEntreCodeViewController : public ZVEntreCodeViewController {
+class ZVFindPWEntreCodeViewController
+    : public ZVScreen<Ui::ZVFindPWEntreCodeViewController, ZVEntreCodeViewController> {
     Q_OBJECT
-    ZV_SCREEN(ZVFindPWEntreCodeViewController)
 public:
-    using ZVEntreCodeViewController::ZVEntreCodeViewController;
+    using ZVScreen::ZVScreen;
 
     void viewDidLoad() override;
 

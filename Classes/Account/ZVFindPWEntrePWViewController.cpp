@@ -2,12 +2,12 @@
 
 #include "NavigationController.h"
 #include "ScrollView.h"
+#include "ZVAccountApi.h"
 #include "ZVAccountSupport.h"
-#include "ZVEndpoints.h"
 #include "ZVLoginEntreIdentityViewController.h"
 
 ZVFindPWEntrePWViewController::ZVFindPWEntrePWViewController(const QString &phone, const QString &code, QObject *parent)
-    : ZVBaseViewController(parent)
+    : ZVScreen(parent)
     , m_phone(phone)
     , m_code(code)
 {
@@ -47,26 +47,18 @@ void ZVFindPWEntrePWViewController::loadData()
     const QString password = ui.pwTextField->text();
     const QString repeat = ui.repwTextField->text();
     if (ZVAccountSupport::characterCount(password) <= 5) {
-        ZVAccountSupport::showTip(view(), QStringLiteral("请输入6位以上新密码"));
+        showTip(QStringLiteral("请输入6位以上新密码"));
         return;
     }
     if (ZVAccountSupport::characterCount(repeat) <= 5 || repeat != password) {
-        ZVAccountSupport::showTip(view(), QStringLiteral("请重复输入正确的新密码"));
+        showTip(QStringLiteral("请重复输入正确的新密码"));
         return;
     }
-    setRequest(ZVAccountSupport::requestForEndpoint(ZVEndpoints::user_pwd));
-    this->request()->setDelegate(this);
-    this->request()->addRequestParam(m_phone, QStringLiteral("username"));
-    this->request()->addRequestParam(password, QStringLiteral("newpass"));
-    this->request()->addRequestParam(m_code, QStringLiteral("sms_code"));
-    this->request()->startAsynchronous();
+    send(ZVAccountApi::userPwd(m_phone, password, m_code), [this](const ZVReply &) { backToLogin(); });
 }
 
-void ZVFindPWEntrePWViewController::requestDidFinished(ZVHTTPRequest *request)
+void ZVFindPWEntrePWViewController::backToLogin()
 {
-    ZVBaseViewController::requestDidFinished(request);
-    if (request != this->request())
-        return;
     Platform::NavigationController *nav = navigationController();
     if (!nav)
         return;

@@ -1,6 +1,7 @@
 #include "ZVFindPWEntrePhoneViewController.h"
 
 #include "NavigationController.h"
+#include "ZVAccountApi.h"
 #include "ZVAccountSupport.h"
 #include "ZVFindPWEntreCodeViewController.h"
 
@@ -27,28 +28,19 @@ void ZVFindPWEntrePhoneViewController::textFieldShouldReturn(QObject *sender)
 void ZVFindPWEntrePhoneViewController::loadData()
 {
     const QString phone = ui.phoneTextField->text();
-    if (ZVAccountSupport::checkPhone(view(), phone))
-        ZVAccountSupport::startUserCheck(this, phone);
-}
-
-void ZVFindPWEntrePhoneViewController::requestDidFinished(ZVHTTPRequest *request)
-{
-    ZVBaseViewController::requestDidFinished(request);
-    if (request != this->request())
+    if (!ZVAccountSupport::checkPhone(view(), phone))
         return;
-    // Status 0: nobody has this number.
-    dataLoadDidFailed(QStringLiteral("该手机未注册"), true);
-}
-
-void ZVFindPWEntrePhoneViewController::requestDidFailed(ZVHTTPRequest *request)
-{
+    ZVSendOptions options;
     // Status 1 is the answer hoped for here: the number is registered.
-    if (request == this->request() && request->err() && request->err()->code == 1) {
-        dataLoadDidFinished();
-        const QString phone = request->requestParam(QStringLiteral("username")).toString();
+    options.onFailure = [this, phone](const ZVReply &reply) {
+        if (reply.status() != 1)
+            return false;
         if (Platform::NavigationController *nav = navigationController())
             nav->pushViewController(new ZVFindPWEntreCodeViewController(phone), true);
-        return;
-    }
-    ZVBaseViewController::requestDidFailed(request);
+        return true;
+    };
+    // Status 0: nobody has this number.
+    send(
+        ZVAccountApi::userCheck(phone),
+        [this](const ZVReply &) { dataLoadDidFailed(QStringLiteral("该手机未注册"), true); }, std::move(options));
 }

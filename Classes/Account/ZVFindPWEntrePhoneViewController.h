@@ -7,17 +7,14 @@
 #include <memory>
 
 // Password recovery, step 1: the mobile number, which must be registered.
-class ZVFindPWEntrePhoneViewController : public ZVBaseViewController {
+class ZVFindPWEntrePhoneViewController : public ZVScreen<Ui::ZVFindPWEntrePhoneViewController> {
     Q_OBJECT
-    ZV_SCREEN(ZVFindPWEntrePhoneViewController)
 public:
-    using ZVBaseViewController::ZVBaseViewController;
+    using ZVScreen::ZVScreen;
     ~ZVFindPWEntrePhoneViewController() override;
 
     void viewWillAppear(bool animated) override;
     void loadData() override;
-    void requestDidFinished(ZVHTTPRequest *request) override;
-    void requestDidFailed(ZVHTTPRequest *request) override;
 
 public Q_SLOTS:
     void doFindPW();

@@ -130,6 +130,12 @@ Platform::ViewController *ZVHomeViewController::tabScreen(int tag, bool *created
     return *slot;
 }
 
+void ZVHomeViewController::selectTab(int tab)
+{
+    if (QAbstractButton *button = tabButton(tab))
+        doSwitchTab(button);
+}
+
 void ZVHomeViewController::doSwitchTab(QObject *sender)
 {
     auto *button = qobject_cast<QAbstractButton *>(sender);

@@ -1,24 +1,26 @@
 #pragma once
 
 #include "ZVBaseViewController.h"
+#include "ZVHomeNavigation.h"
 #include "ui_ZVHomeViewController.h"
 
 class QAbstractButton;
 
 // The four home tabs: nearby people, appointments, my home page and more. Tab screens are made
 // on first use and kept; they push their detail screens through this screen.
-class ZVHomeViewController : public ZVBaseViewController {
+class ZVHomeViewController : public ZVScreen<Ui::ZVHomeViewController>, public ZVHomeNavigation {
     Q_OBJECT
-    ZV_SCREEN(ZVHomeViewController)
 public:
-    using ZVBaseViewController::ZVBaseViewController;
+    using ZVScreen::ZVScreen;
 
     void viewDidLoad() override;
     void viewWillAppear(bool animated) override;
     void viewDidLayoutSubviews() override;
 
     // Pushes onto the home screen's navigation stack.
-    void pushViewController(Platform::ViewController *viewController, bool animated);
+    void pushViewController(Platform::ViewController *viewController, bool animated) override;
+    void selectTab(int tab) override;
+    QWidget *homeView() override { return view(); }
 
     QWidget *mainMenuView() const { return ui.mainMenuView; }
     QAbstractButton *tabButton(int tag) const;

@@ -1,8 +1,8 @@
 #include "ZVLoginEntreIdentityViewController.h"
 
 #include "NavigationController.h"
+#include "ZVAccountApi.h"
 #include "ZVAccountSupport.h"
-#include "ZVEndpoints.h"
 #include "ZVFindPWEntrePhoneViewController.h"
 
 ZVLoginEntreIdentityViewController::~ZVLoginEntreIdentityViewController() = default;
@@ -56,22 +56,11 @@ void ZVLoginEntreIdentityViewController::loadData()
     if (!ZVAccountSupport::checkPhone(view(), phone))
         return;
     if (ZVAccountSupport::characterCount(password) <= 5) {
-        ZVAccountSupport::showTip(view(), QStringLiteral("请输入6位以上密码"));
+        showTip(QStringLiteral("请输入6位以上密码"));
         return;
     }
-    setRequest(ZVAccountSupport::requestForEndpoint(ZVEndpoints::user_login));
-    this->request()->setDelegate(this);
-    this->request()->addRequestParam(phone, QStringLiteral("username"));
-    this->request()->addRequestParam(password, QStringLiteral("password"));
-    this->request()->addRequestParam(ZVAccountSupport::loginPushToken(), QStringLiteral("token"));
-    this->request()->startAsynchronous();
-}
-
-void ZVLoginEntreIdentityViewController::requestDidFinished(ZVHTTPRequest *request)
-{
-    ZVBaseViewController::requestDidFinished(request);
-    if (request != this->request())
-        return;
-    if (!ZVAccountSupport::signInWithReply(this, request))
-        dataLoadDidFailed(QStringLiteral("登录失败"), false);
+    send(ZVAccountApi::userLogin(phone, password, ZVAccountSupport::loginPushToken()), [this](const ZVReply &reply) {
+        if (!ZVAccountSupport::signInWithReply(this, reply))
+            dataLoadDidFailed(QStringLiteral("登录失败"), false);
+    });
 }

@@ -1,18 +1,16 @@
 #pragma once
 
 #include "ZVBaseViewController.h"
-#include "ZVHTTPRequest.h"
 #include "ui_ZVLoginEntreIdentityViewController.h"
 
 #include <memory>
 
 // The login screen, first screen of its own modal flow: mobile number and password; leads to
 // password recovery.
-class ZVLoginEntreIdentityViewController : public ZVBaseViewController {
+class ZVLoginEntreIdentityViewController : public ZVScreen<Ui::ZVLoginEntreIdentityViewController> {
     Q_OBJECT
-    ZV_SCREEN(ZVLoginEntreIdentityViewController)
 public:
-    using ZVBaseViewController::ZVBaseViewController;
+    using ZVScreen::ZVScreen;
     ~ZVLoginEntreIdentityViewController() override;
 
     QLineEdit *phoneTextField() const { return ui.phoneTextField; }
@@ -20,7 +18,6 @@ public:
 
     void viewWillAppear(bool animated) override;
     void loadData() override;
-    void requestDidFinished(ZVHTTPRequest *request) override;
 
 public Q_SLOTS:
     void doLogin();

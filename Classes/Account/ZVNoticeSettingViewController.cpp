@@ -1,9 +1,7 @@
 #include "ZVNoticeSettingViewController.h"
 
 #include "Animation.h"
-#include "ZVAccountSupport.h"
-#include "ZVDictionary.h"
-#include "ZVEndpoints.h"
+#include "ZVAccountApi.h"
 #include "ZVSettings.h"
 
 #include <QAbstractButton>
@@ -65,27 +63,22 @@ void ZVNoticeSettingViewController::doChangeNotif(QObject *sender)
     ui.notifButton->setChecked(on);
     if (sender != ui.notifButton)
         return;
-    setRequest(ZVAccountSupport::requestForEndpoint(ZVEndpoints::set_push_msg));
-    this->request()->setDelegate(this);
-    this->request()->addRequestParam(ZVSettings::uid(), QStringLiteral("uid"));
-    this->request()->addRequestParam(on ? QStringLiteral("0") : QStringLiteral("1"), QStringLiteral("is_push"));
-    this->request()->startAsynchronous();
+    sendPushSwitch(!on);
 }
 
-void ZVNoticeSettingViewController::loadData()
+void ZVNoticeSettingViewController::sendPushSwitch(bool on)
 {
-    if (ZVHTTPRequest *change = request())
-        change->startAsynchronous();
-}
-
-void ZVNoticeSettingViewController::requestDidFinished(ZVHTTPRequest *request)
-{
-    ZVBaseViewController::requestDidFinished(request);
-    if (request != this->request())
-        return;
-    const bool isPush = ZVDictionary(ZVAccountSupport::replyObject(request)).getValidBoolValueFromDic("is_push", true);
-    ZVSettings::setValue(ZVSettings::ZVNeedNotif, isPush ? 1 : 0);
-    showState(true);
+    ZVSendOptions options;
+    // The failure panel's retry sends the same change again.
+    options.retry = [this, on] { sendPushSwitch(on); };
+    send(
+        ZVAccountApi::setPushMsg(on),
+        [this](const ZVReply &reply) {
+            const bool isPush = reply.dic().getValidBoolValueFromDic("is_push", true);
+            ZVSettings::setValue(ZVSettings::ZVNeedNotif, isPush ? 1 : 0);
+            showState(true);
+        },
+        std::move(options));
 }
 
 void ZVNoticeSettingViewController::doChangeSound()

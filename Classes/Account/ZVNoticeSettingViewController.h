@@ -1,7 +1,6 @@
 #pragma once
 
 #include "ZVBaseViewController.h"
-#include "ZVHTTPRequest.h"
 #include "ui_ZVNoticeSettingViewController.h"
 
 #include <memory>
@@ -10,13 +9,12 @@ class QAbstractButton;
 
 // Notification settings: push on or off as the service records it; sound and vibration kept
 // on the device. With push off the sound and vibration rows are hidden and ignore taps.
-class ZVNoticeSettingViewController : public ZVBaseViewController {
+class ZVNoticeSettingViewController : public ZVScreen<Ui::ZVNoticeSettingViewController> {
     Q_OBJECT
-    ZV_SCREEN(ZVNoticeSettingViewController)
 public:
     static constexpr double kRowAnimationDuration = 0.3;
 
-    using ZVBaseViewController::ZVBaseViewController;
+    using ZVScreen::ZVScreen;
     ~ZVNoticeSettingViewController() override;
 
     QWidget *notifView() const { return ui.notifView; }
@@ -29,9 +27,6 @@ public:
     double rowsAlpha() const { return m_rowsAlpha; }
 
     void viewDidLoad() override;
-    // The failure panel's retry sends the last push-switch change again.
-    void loadData() override;
-    void requestDidFinished(ZVHTTPRequest *request) override;
 
 public Q_SLOTS:
     void doChangeNotif(QObject *sender);
@@ -39,6 +34,7 @@ public Q_SLOTS:
     void doChangeShock();
 
 private:
+    void sendPushSwitch(bool on);
     // Shows the stored state; `animated` fades the rows over 0.3 s.
     void showState(bool animated);
     void setRowsAlpha(double alpha);

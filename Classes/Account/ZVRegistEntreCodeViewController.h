@@ -4,11 +4,11 @@
 #include "ui_ZVRegistEntreCodeViewController.h"
 
 // Registration, step 2: the SMS code, with the number it was sent to above the field.
-class ZVRegistEntreCodeViewController : public ZVEntreCodeViewController {
+class ZVRegistEntreCodeViewController
+    : public ZVScreen<Ui::ZVRegistEntreCodeViewController, ZVEntreCodeViewController> {
     Q_OBJECT
-    ZV_SCREEN(ZVRegistEntreCodeViewController)
 public:
-    using ZVEntreCodeViewController::ZVEntreCodeViewController;
+    using ZVScreen::ZVScreen;
 
     void viewDidLoad() override;
 

@@ -1,9 +1,9 @@
 #include "ZVRegistEntreInfoViewController.h"
 
 #include "ScrollView.h"
+#include "ZVAccountApi.h"
 #include "ZVAccountSupport.h"
 #include "ZVDictionary.h"
-#include "ZVEndpoints.h"
 #include "ZVSettings.h"
 
 #include <QBuffer>
@@ -53,7 +53,7 @@ QPixmap roundPreview(const QImage &image, const QSize &size, qreal dpr)
 } // namespace
 
 ZVRegistEntreInfoViewController::ZVRegistEntreInfoViewController(QObject *parent)
-    : ZVBaseViewController(parent)
+    : ZVScreen(parent)
     , m_phone(ZVSettings::username())
 {
 }
@@ -174,11 +174,18 @@ void ZVRegistEntreInfoViewController::upload(const QImage &image)
     QBuffer buffer(&jpeg);
     buffer.open(QIODevice::WriteOnly);
     image.save(&buffer, "JPEG", 80);
+    ZVSendOptions options;
     // A newer picture replaces an upload still running; only the newer one can set photoInfo.
-    m_uploadImgRequest.reset(ZVAccountSupport::requestForEndpoint(ZVEndpoints::upload_image));
-    m_uploadImgRequest->setDelegate(this);
-    m_uploadImgRequest->setUploadData(jpeg);
-    m_uploadImgRequest->startAsynchronous();
+    options.kind = kUploadKind;
+    options.loadingText = QStringLiteral("正在上传");
+    options.onFailure = [this](const ZVReply &) {
+        dataLoadDidFailed(QStringLiteral("上传失败"), false);
+        return true;
+    };
+    send(
+        ZVAccountApi::uploadImage(jpeg),
+        [this](const ZVReply &reply) { m_photoInfo = reply.dataDic().getValidStringValueFromDic("image"); },
+        std::move(options));
 }
 
 void ZVRegistEntreInfoViewController::doFinish()
@@ -191,57 +198,21 @@ void ZVRegistEntreInfoViewController::loadData()
 {
     const QString nickname = ui.nicknameTextField->text();
     if (nickname.isEmpty()) {
-        ZVAccountSupport::showTip(view(), QStringLiteral("请输入昵称"));
+        showTip(QStringLiteral("请输入昵称"));
         return;
     }
     if (m_age < 0) {
-        ZVAccountSupport::showTip(view(), QStringLiteral("请选择年龄"));
+        showTip(QStringLiteral("请选择年龄"));
         return;
     }
     if (m_height < 0) {
-        ZVAccountSupport::showTip(view(), QStringLiteral("请选择身高"));
+        showTip(QStringLiteral("请选择身高"));
         return;
     }
     if (m_weight < 0) {
-        ZVAccountSupport::showTip(view(), QStringLiteral("请选择体重"));
+        showTip(QStringLiteral("请选择体重"));
         return;
     }
-    setRequest(ZVAccountSupport::requestForEndpoint(ZVEndpoints::user_update));
-    this->request()->setDelegate(this);
-    this->request()->addRequestParam(ZVSettings::uid(), QStringLiteral("uid"));
-    this->request()->addRequestParam(m_phone, QStringLiteral("username"));
-    this->request()->addRequestParam(nickname, QStringLiteral("nickname"));
-    this->request()->addRequestParam(QString::number(m_age), QStringLiteral("age"));
-    this->request()->addRequestParam(QString::number(m_height), QStringLiteral("height"));
-    this->request()->addRequestParam(QString::number(m_weight), QStringLiteral("weight"));
-    if (!m_photoInfo.isEmpty())
-        this->request()->addRequestParam(m_photoInfo, QStringLiteral("image"));
-    this->request()->startAsynchronous();
-}
-
-void ZVRegistEntreInfoViewController::requestDidStarted(ZVHTTPRequest *request)
-{
-    if (request == m_uploadImgRequest.get())
-        dataLoadDidStarted(QStringLiteral("正在上传"));
-    else
-        ZVBaseViewController::requestDidStarted(request);
-}
-
-void ZVRegistEntreInfoViewController::requestDidFinished(ZVHTTPRequest *request)
-{
-    ZVBaseViewController::requestDidFinished(request);
-    if (request == m_uploadImgRequest.get()) {
-        const ZVDictionary data = ZVDictionary(ZVAccountSupport::replyObject(request)).getValidDicValueFromDic("data");
-        m_photoInfo = data.getValidStringValueFromDic("image");
-    } else if (request == this->request()) {
-        doBack(nullptr);
-    }
-}
-
-void ZVRegistEntreInfoViewController::requestDidFailed(ZVHTTPRequest *request)
-{
-    if (request == m_uploadImgRequest.get())
-        dataLoadDidFailed(QStringLiteral("上传失败"), false);
-    else
-        ZVBaseViewController::requestDidFailed(request);
+    send(ZVAccountApi::userUpdate(m_phone, nickname, m_age, m_height, m_weight, m_photoInfo),
+        [this](const ZVReply &) { doBack(nullptr); });
 }

@@ -4,7 +4,6 @@
 #include "ImageView.h"
 #include "ZVActionSheet.h"
 #include "ZVBaseViewController.h"
-#include "ZVHTTPRequest.h"
 #include "ZVPickerView.h"
 #include "ui_ZVRegistEntreInfoViewController.h"
 
@@ -12,16 +11,17 @@
 
 // Registration, step 4, pushed on the home tabs once the account exists: nickname, age,
 // height, weight and a picture, uploaded as soon as it is picked.
-class ZVRegistEntreInfoViewController : public ZVBaseViewController,
+class ZVRegistEntreInfoViewController : public ZVScreen<Ui::ZVRegistEntreInfoViewController>,
                                         public ZVPickerViewDelegate,
                                         public ZVActionSheetDelegate,
                                         public Platform::ImagePickerDelegate {
     Q_OBJECT
-    ZV_SCREEN(ZVRegistEntreInfoViewController)
 public:
     enum PickerTag { AgePicker = 201, HeightPicker = 202, WeightPicker = 203 };
     static constexpr int kPhotoSheetTag = 204;
     static constexpr int kPhotoWidth = 640;
+
+    static inline const QString kUploadKind = QStringLiteral("upload");
 
     explicit ZVRegistEntreInfoViewController(QObject *parent = nullptr);
     ~ZVRegistEntreInfoViewController() override;
@@ -32,14 +32,11 @@ public:
     int age() const { return m_age; }
     int height() const { return m_height; }
     int weight() const { return m_weight; }
-    ZVHTTPRequest *uploadImgRequest() const { return m_uploadImgRequest.get(); }
+    ZVHTTPRequest *uploadImgRequest() const { return sentRequest(kUploadKind); }
 
     void viewDidLoad() override;
     void viewWillAppear(bool animated) override;
     void loadData() override;
-    void requestDidStarted(ZVHTTPRequest *request) override;
-    void requestDidFinished(ZVHTTPRequest *request) override;
-    void requestDidFailed(ZVHTTPRequest *request) override;
 
     void pickerViewDidSelectedString(ZVPickerView *pickerView, const QString &string) override;
     void actionSheetClickedButtonAtIndex(ZVActionSheet *actionSheet, int buttonIndex) override;
@@ -66,6 +63,5 @@ private:
     int m_age = -1;
     int m_height = -1;
     int m_weight = -1;
-    std::unique_ptr<ZVHTTPRequest> m_uploadImgRequest;
     std::unique_ptr<Platform::ImagePicker> m_imagePicker;
 };

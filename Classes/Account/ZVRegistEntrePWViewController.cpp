@@ -1,11 +1,11 @@
 #include "ZVRegistEntrePWViewController.h"
 
 #include "ScrollView.h"
+#include "ZVAccountApi.h"
 #include "ZVAccountSupport.h"
-#include "ZVEndpoints.h"
 
 ZVRegistEntrePWViewController::ZVRegistEntrePWViewController(const QString &phone, const QString &code, QObject *parent)
-    : ZVBaseViewController(parent)
+    : ZVScreen(parent)
     , m_phone(phone)
     , m_code(code)
 {
@@ -64,33 +64,21 @@ void ZVRegistEntrePWViewController::loadData()
     const QString password = ui.pwTextField->text();
     const QString repeat = ui.repwTextField->text();
     if (m_sex.isEmpty()) {
-        ZVAccountSupport::showTip(view(), QStringLiteral("请选择性别"));
+        showTip(QStringLiteral("请选择性别"));
         return;
     }
     if (ZVAccountSupport::characterCount(password) <= 5) {
-        ZVAccountSupport::showTip(view(), QStringLiteral("请输入6位以上的密码"));
+        showTip(QStringLiteral("请输入6位以上的密码"));
         return;
     }
     if (ZVAccountSupport::characterCount(repeat) <= 5 || repeat != password) {
-        ZVAccountSupport::showTip(view(), QStringLiteral("请重复输入正确的密码"));
+        showTip(QStringLiteral("请重复输入正确的密码"));
         return;
     }
-    setRequest(ZVAccountSupport::requestForEndpoint(ZVEndpoints::user_new));
-    this->request()->setDelegate(this);
-    this->request()->addRequestParam(m_phone, QStringLiteral("username"));
-    this->request()->addRequestParam(
-        m_sex == QStringLiteral("男") ? QStringLiteral("1") : QStringLiteral("0"), QStringLiteral("sex"));
-    this->request()->addRequestParam(password, QStringLiteral("password"));
-    this->request()->addRequestParam(m_code, QStringLiteral("sms_code"));
-    this->request()->addRequestParam(ZVAccountSupport::registrationPushToken(), QStringLiteral("token"));
-    this->request()->startAsynchronous();
-}
-
-void ZVRegistEntrePWViewController::requestDidFinished(ZVHTTPRequest *request)
-{
-    ZVBaseViewController::requestDidFinished(request);
-    if (request != this->request())
-        return;
-    if (!ZVAccountSupport::signInWithReply(this, request, m_phone))
-        dataLoadDidFailed(QStringLiteral("注册失败"), false);
+    const bool male = m_sex == QStringLiteral("男");
+    send(ZVAccountApi::userNew(m_phone, male, password, m_code, ZVAccountSupport::registrationPushToken()),
+        [this](const ZVReply &reply) {
+            if (!ZVAccountSupport::signInWithReply(this, reply, m_phone))
+                dataLoadDidFailed(QStringLiteral("注册失败"), false);
+        });
 }

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "ZVBaseViewController.h"
-#include "ZVHTTPRequest.h"
 #include "ZVPickerView.h"
 #include "ui_ZVRegistEntrePWViewController.h"
 
@@ -9,9 +8,8 @@
 
 // Registration, step 3: sex and password. Creating the account logs the user in; the root
 // then shows the home tabs with the profile step on top.
-class ZVRegistEntrePWViewController : public ZVBaseViewController, public ZVPickerViewDelegate {
+class ZVRegistEntrePWViewController : public ZVScreen<Ui::ZVRegistEntrePWViewController>, public ZVPickerViewDelegate {
     Q_OBJECT
-    ZV_SCREEN(ZVRegistEntrePWViewController)
 public:
     ZVRegistEntrePWViewController(const QString &phone, const QString &code, QObject *parent = nullptr);
     ~ZVRegistEntrePWViewController() override;
@@ -24,7 +22,6 @@ public:
     void viewDidLoad() override;
     void viewWillAppear(bool animated) override;
     void loadData() override;
-    void requestDidFinished(ZVHTTPRequest *request) override;
     void pickerViewDidSelectedString(ZVPickerView *pickerView, const QString &string) override;
 
 public Q_SLOTS:

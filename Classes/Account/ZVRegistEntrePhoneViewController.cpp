@@ -1,6 +1,7 @@
 #include "ZVRegistEntrePhoneViewController.h"
 
 #include "NavigationController.h"
+#include "ZVAccountApi.h"
 #include "ZVAccountSupport.h"
 #include "ZVDisplayHelper.h"
 #include "ZVRegistEntreCodeViewController.h"
@@ -50,17 +51,11 @@ void ZVRegistEntrePhoneViewController::doBack(QObject *sender)
 void ZVRegistEntrePhoneViewController::loadData()
 {
     const QString phone = ui.phoneTextField->text();
-    if (ZVAccountSupport::checkPhone(view(), phone))
-        ZVAccountSupport::startUserCheck(this, phone);
-}
-
-void ZVRegistEntrePhoneViewController::requestDidFinished(ZVHTTPRequest *request)
-{
-    ZVBaseViewController::requestDidFinished(request);
-    if (request != this->request())
+    if (!ZVAccountSupport::checkPhone(view(), phone))
         return;
     // Status 0: the number is free.
-    const QString phone = request->requestParam(QStringLiteral("username")).toString();
-    if (Platform::NavigationController *nav = navigationController())
-        nav->pushViewController(new ZVRegistEntreCodeViewController(phone), true);
+    send(ZVAccountApi::userCheck(phone), [this, phone](const ZVReply &) {
+        if (Platform::NavigationController *nav = navigationController())
+            nav->pushViewController(new ZVRegistEntreCodeViewController(phone), true);
+    });
 }

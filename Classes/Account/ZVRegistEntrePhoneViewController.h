@@ -7,17 +7,15 @@
 #include <memory>
 
 // Registration, step 1: the mobile number, checked as free with the service.
-class ZVRegistEntrePhoneViewController : public ZVBaseViewController {
+class ZVRegistEntrePhoneViewController : public ZVScreen<Ui::ZVRegistEntrePhoneViewController> {
     Q_OBJECT
-    ZV_SCREEN(ZVRegistEntrePhoneViewController)
 public:
-    using ZVBaseViewController::ZVBaseViewController;
+    using ZVScreen::ZVScreen;
     ~ZVRegistEntrePhoneViewController() override;
 
     void viewDidLoad() override;
     void viewWillAppear(bool animated) override;
     void loadData() override;
-    void requestDidFinished(ZVHTTPRequest *request) override;
 
 public Q_SLOTS:
     void doNext();

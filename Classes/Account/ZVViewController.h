@@ -8,11 +8,10 @@
 // The root screen: shows either the welcome pages (nobody logged in) or the home tabs, each in
 // its own navigation stack, presents the login and registration flows, and shows the
 // messages of the poll and of pushes.
-class ZVViewController : public ZVBaseViewController, public ZVHeartBeatDelegate {
+class ZVViewController : public ZVScreen<Ui::ZVViewController>, public ZVHeartBeatDelegate {
     Q_OBJECT
-    ZV_SCREEN(ZVViewController)
 public:
-    using ZVBaseViewController::ZVBaseViewController;
+    using ZVScreen::ZVScreen;
 
     void viewDidAppear(bool animated) override;
 

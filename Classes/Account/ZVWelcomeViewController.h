@@ -7,15 +7,14 @@
 
 // The welcome pages shown while nobody is logged in: three pages that turn every 3 seconds,
 // and the login and registration buttons.
-class ZVWelcomeViewController : public ZVBaseViewController, public Platform::ScrollViewDelegate {
+class ZVWelcomeViewController : public ZVScreen<Ui::ZVWelcomeViewController>, public Platform::ScrollViewDelegate {
     Q_OBJECT
-    ZV_SCREEN(ZVWelcomeViewController)
 public:
     static constexpr int kPageCount = 3;
     static constexpr double kSwitchInterval = 3.0;
     static constexpr double kDeferredPicturesDelay = 0.5;
 
-    using ZVBaseViewController::ZVBaseViewController;
+    using ZVScreen::ZVScreen;
     ~ZVWelcomeViewController() override;
 
     Platform::ScrollView *showScrollView() const { return ui.showScrollView; }

@@ -1,10 +1,9 @@
 #include "ZVAppointmentsListViewController.h"
 
-#include "ZVHomeViewController.h"
 
 ZVAppointmentsListViewController::ZVAppointmentsListViewController(
-    ZVHomeViewController *homeViewControllerDelegate, QObject *parent)
-    : ZVBaseViewController(parent)
+    ZVHomeNavigation *homeViewControllerDelegate, QObject *parent)
+    : ZVScreen(parent)
     , m_homeViewControllerDelegate(homeViewControllerDelegate)
 {
 }

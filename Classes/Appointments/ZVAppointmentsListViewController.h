@@ -1,20 +1,18 @@
 #pragma once
 
+#include "WeakRef.h"
 #include "ZVBaseViewController.h"
+#include "ZVHomeNavigation.h"
 #include "ui_ZVAppointmentsListViewController.h"
 
-class ZVHomeViewController;
-
 // The second home tab: the appointments the user asked for and those asked of the user.
-class ZVAppointmentsListViewController : public ZVBaseViewController {
+class ZVAppointmentsListViewController : public ZVScreen<Ui::ZVAppointmentsListViewController> {
     Q_OBJECT
-    ZV_SCREEN(ZVAppointmentsListViewController)
 public:
-    explicit ZVAppointmentsListViewController(
-        ZVHomeViewController *homeViewControllerDelegate, QObject *parent = nullptr);
+    explicit ZVAppointmentsListViewController(ZVHomeNavigation *homeViewControllerDelegate, QObject *parent = nullptr);
 
-    ZVHomeViewController *homeViewControllerDelegate() const { return m_homeViewControllerDelegate; }
+    ZVHomeNavigation *homeViewControllerDelegate() const { return m_homeViewControllerDelegate.get(); }
 
 private:
-    QPointer<ZVHomeViewController> m_homeViewControllerDelegate;
+    Platform::WeakRef<ZVHomeNavigation> m_homeViewControllerDelegate;
 };

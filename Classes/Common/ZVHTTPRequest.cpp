@@ -6,17 +6,14 @@
 #include "HttpTransfer.h"
 #include "ZVConfig.h"
 #include "ZVDictionary.h"
+#include "ZVHttpDate.h"
 #include "ZVSettings.h"
 
 #include <QDateTime>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QNetworkInterface>
-#include <QTimeZone>
-#include <QVersionNumber>
 
 #include <cmath>
-#include <cstdio>
 
 namespace {
 
@@ -31,118 +28,6 @@ QByteArray queryEncode(const QString &text)
 bool isHex(char c)
 {
     return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
-}
-
-bool isUrlCharacter(char c)
-{
-    if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'))
-        return true;
-    switch (c) {
-    case '-':
-    case '.':
-    case '_':
-    case '~': // unreserved
-    case ':':
-    case '/':
-    case '?':
-    case '#':
-    case '[':
-    case ']':
-    case '@': // general delimiters
-    case '!':
-    case '$':
-    case '&':
-    case '\'':
-    case '(':
-    case ')':
-    case '*':
-    case '+':
-    case ',':
-    case ';':
-    case '=':
-        return true;
-    default:
-        return false;
-    }
-}
-
-int monthFromName(QByteArrayView name)
-{
-    static const char *const months[]
-        = { "jan", "feb", "mar", "apr", "may", "jun", "jul", "aug", "sep", "oct", "nov", "dec" };
-    if (name.size() != 3)
-        return 0;
-    for (int i = 0; i < 12; ++i) {
-        if (name.compare(QByteArrayView(months[i], 3), Qt::CaseInsensitive) == 0)
-            return i + 1;
-    }
-    return 0;
-}
-
-bool isDayName(QByteArrayView name)
-{
-    static const char *const days[] = { "mon", "tue", "wed", "thu", "fri", "sat", "sun" };
-    for (const char *d : days) {
-        if (name.compare(QByteArrayView(d, 3), Qt::CaseInsensitive) == 0)
-            return true;
-    }
-    return false;
-}
-
-bool readNumber(QByteArrayView text, int minDigits, int maxDigits, int *out)
-{
-    if (text.size() < minDigits || text.size() > maxDigits)
-        return false;
-    int v = 0;
-    for (char c : text) {
-        if (c < '0' || c > '9')
-            return false;
-        v = v * 10 + (c - '0');
-    }
-    *out = v;
-    return true;
-}
-
-// Seconds east of GMT for a zone written as GMT, UTC, UT, Z, GMT+8, GMT+08:00 or +0800.
-bool zoneOffset(QByteArrayView zone, int *seconds)
-{
-    if (zone == "Z") {
-        *seconds = 0;
-        return true;
-    }
-    QByteArrayView rest = zone;
-    bool named = false;
-    for (const char *prefix : { "GMT", "UTC", "UT" }) {
-        if (rest.startsWith(QByteArrayView(prefix))) {
-            rest = rest.sliced(qstrlen(prefix));
-            named = true;
-            break;
-        }
-    }
-    if (rest.isEmpty()) {
-        *seconds = 0;
-        return named;
-    }
-    const int sign = rest.front() == '+' ? 1 : rest.front() == '-' ? -1 : 0;
-    if (sign == 0)
-        return false;
-    rest = rest.sliced(1);
-    int hours = 0;
-    int minutes = 0;
-    const qsizetype colon = rest.indexOf(':');
-    if (colon >= 0) {
-        if (!readNumber(rest.first(colon), 1, 2, &hours) || !readNumber(rest.sliced(colon + 1), 2, 2, &minutes))
-            return false;
-    } else if (rest.size() <= 2) {
-        if (!readNumber(rest, 1, 2, &hours))
-            return false;
-    } else if (!readNumber(rest.first(rest.size() - 2), 1, 2, &hours) || !readNumber(rest.last(2), 2, 2, &minutes)) {
-        return false;
-    }
-    if (hours > 23 || minutes > 59)
-        return false;
-    *seconds = sign * (hours * 3600 + minutes * 60);
-    return true;
 }
 
 } // namespace
@@ -303,6 +188,7 @@ void ZVHTTPRequest::startTransfer()
     // A delegate may have started again from requestDidCanceled: this start replaces that one.
     dropTransfer();
 
+    m_reply = ZVReply();
     auto *transfer = Platform::HttpClient::shared().transferWithURL(buildURL());
     const bool upload = !m_uploadData.isEmpty();
     if (upload)
@@ -338,7 +224,7 @@ void ZVHTTPRequest::onHeaders(Platform::HttpTransfer *transfer)
 
     const QByteArray date = transfer->responseHeader("Date");
     if (!date.isEmpty()) {
-        const QDateTime serverNow = parseHttpDate(date);
+        const QDateTime serverNow = ZVHttpDate::parse(date);
         if (serverNow.isValid()) {
             // Integer division truncates toward zero, as the offset wants.
             ZVSettings::setServerTimeAddition(serverNow.msecsTo(Platform::Clock::instance().now()) / 1000);
@@ -364,34 +250,18 @@ void ZVHTTPRequest::onFinished(Platform::HttpTransfer *transfer)
 {
     if (transfer != m_request)
         return;
-    if (m_doNotCheckResponseErr) {
+    m_reply = ZVReply::fromBody(transfer->responseData());
+    // Lists, bare values and pages carry no envelope: they are the caller's to read.
+    if (m_doNotCheckResponseErr || !m_reply.isObject()) {
         reportFinished();
         return;
     }
-    QByteArray body = transfer->responseData();
-    if (body.startsWith("\xEF\xBB\xBF"))
-        body.remove(0, 3);
-    // Only an object carries an envelope; lists, bare values and pages are the caller's to read.
-    qsizetype i = 0;
-    while (i < body.size() && (body.at(i) == ' ' || body.at(i) == '\t' || body.at(i) == '\r' || body.at(i) == '\n'))
-        ++i;
-    if (i >= body.size() || body.at(i) != '{') {
-        reportFinished();
-        return;
-    }
-    QJsonParseError parseError;
-    const QJsonDocument doc = QJsonDocument::fromJson(body, &parseError);
-    if (parseError.error != QJsonParseError::NoError || !doc.isObject()) {
-        reportFinished();
-        return;
-    }
-    const ZVDictionary reply(doc.object());
-    const int status = reply.getValidIntValueFromDic("status", -1);
+    const int status = m_reply.status();
     if (status == 0) {
         reportFinished();
         return;
     }
-    const QString info = reply.getValidStringValueFromDic("info");
+    const QString info = m_reply.info();
     qInfo("err status = %d, info = %s", status, qUtf8Printable(info));
     m_err = ZVRequestError { status, info };
     reportFailure();
@@ -422,27 +292,12 @@ void ZVHTTPRequest::reportFailure()
 
 QString ZVHTTPRequest::getDeviceID()
 {
-    const Platform::DeviceInfo &device = Platform::DeviceInfo::current();
-    const QVersionNumber version = QVersionNumber::fromString(device.systemVersion());
-    if (!version.isNull() && version < QVersionNumber(7, 0)) {
-        const QString mac = getMacAddress();
-        if (!mac.isEmpty())
-            return mac;
-        // No MAC to be had: the per-install identifier still tells this device apart.
-    }
-    return device.advertisingIdentifier();
+    return Platform::DeviceInfo::current().deviceIdentifier();
 }
 
 QString ZVHTTPRequest::getMacAddress()
 {
-    const QNetworkInterface en0 = QNetworkInterface::interfaceFromName(QStringLiteral("en0"));
-    if (!en0.isValid()) {
-        std::fputs("Error: if_nametoindex error/n\n", stdout);
-        std::fflush(stdout);
-        return {};
-    }
-    QString mac = en0.hardwareAddress().remove(QLatin1Char(':')).toUpper();
-    return mac.size() == 12 ? mac : QString();
+    return Platform::DeviceInfo::current().macAddress();
 }
 
 QString ZVHTTPRequest::wireText(const QVariant &value)
@@ -482,77 +337,26 @@ QString ZVHTTPRequest::wireText(const QVariant &value)
 
 QString ZVHTTPRequest::escapeURL(const QString &url)
 {
+    // Reserved characters keep their meaning; an escape already there stays as it is, so an
+    // address escaped once is never escaped twice.
+    static const QByteArray reserved = QByteArrayLiteral(":/?#[]@!$&'()*+,;=");
     const QByteArray utf8 = url.toUtf8();
     QByteArray out;
     out.reserve(utf8.size());
-    static const char digits[] = "0123456789ABCDEF";
-    for (qsizetype i = 0; i < utf8.size(); ++i) {
-        const char c = utf8.at(i);
-        const bool escapeStays = c == '%' && i + 2 < utf8.size() && isHex(utf8.at(i + 1)) && isHex(utf8.at(i + 2));
-        if (isUrlCharacter(c) || escapeStays) {
-            out += c;
+    qsizetype plain = 0;
+    for (qsizetype i = 0; i + 2 < utf8.size(); ++i) {
+        if (utf8.at(i) != '%' || !isHex(utf8.at(i + 1)) || !isHex(utf8.at(i + 2)))
             continue;
-        }
-        out += '%';
-        out += digits[uchar(c) >> 4];
-        out += digits[uchar(c) & 0xF];
+        out += utf8.mid(plain, i - plain).toPercentEncoding(reserved);
+        out += utf8.mid(i, 3);
+        plain = i + 3;
+        i += 2;
     }
+    out += utf8.mid(plain).toPercentEncoding(reserved);
     return QString::fromLatin1(out);
 }
 
 bool ZVHTTPRequest::isBodyOnlyParam(const QString &key)
 {
     return key == QLatin1String("password") || key == QLatin1String("newpass") || key == QLatin1String("sms_code");
-}
-
-QDateTime ZVHTTPRequest::parseHttpDate(const QByteArray &value)
-{
-    // "EEE, dd MMM yyyy HH:mm:ss z" in English names. Read in place: it runs on every reply.
-    QByteArrayView parts[6];
-    int count = 0;
-    QByteArrayView rest(value);
-    while (!rest.isEmpty()) {
-        const qsizetype start = [&] {
-            qsizetype i = 0;
-            while (i < rest.size() && (rest.at(i) == ' ' || rest.at(i) == '\t'))
-                ++i;
-            return i;
-        }();
-        rest = rest.sliced(start);
-        if (rest.isEmpty())
-            break;
-        qsizetype end = 0;
-        while (end < rest.size() && rest.at(end) != ' ' && rest.at(end) != '\t')
-            ++end;
-        if (count == 6)
-            return {};
-        parts[count++] = rest.first(end);
-        rest = rest.sliced(end);
-    }
-    if (count != 6)
-        return {};
-    const QByteArrayView dayName = parts[0];
-    if (dayName.size() != 4 || !dayName.endsWith(',') || !isDayName(dayName.first(3)))
-        return {};
-    int day = 0;
-    int year = 0;
-    if (!readNumber(parts[1], 1, 2, &day) || !readNumber(parts[3], 4, 4, &year))
-        return {};
-    const int month = monthFromName(parts[2]);
-    const QByteArrayView clock = parts[4];
-    int hour = 0;
-    int minute = 0;
-    int second = 0;
-    if (month == 0 || clock.size() != 8 || clock.at(2) != ':' || clock.at(5) != ':'
-        || !readNumber(clock.first(2), 2, 2, &hour) || !readNumber(clock.sliced(3, 2), 2, 2, &minute)
-        || !readNumber(clock.sliced(6, 2), 2, 2, &second))
-        return {};
-    int offset = 0;
-    if (!zoneOffset(parts[5], &offset))
-        return {};
-    const QDate date(year, month, day);
-    const QTime time(hour, minute, second);
-    if (!date.isValid() || !time.isValid())
-        return {};
-    return QDateTime(date, time, QTimeZone::utc()).addSecs(-offset);
 }

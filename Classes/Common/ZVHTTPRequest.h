@@ -2,6 +2,7 @@
 
 #include "HttpTransfer.h"
 #include "ZVHTTPRequestDelegate.h"
+#include "ZVReply.h"
 
 #include <QByteArray>
 #include <QList>
@@ -65,6 +66,8 @@ public:
     // The transfer in flight or last ended (its responseData() is the reply body); null
     // before the first start and after a cancel.
     Platform::HttpTransfer *request() const { return m_request; }
+    // The last finished transfer's reply, read once; empty while a transfer runs.
+    const ZVReply &reply() const { return m_reply; }
 
     QUrl baseUrl() const { return m_baseUrl; }
     void setBaseUrl(const QUrl &url) { m_baseUrl = url; }
@@ -85,9 +88,8 @@ public:
     const std::optional<ZVRequestError> &err() const { return m_err; }
     void setErr(const std::optional<ZVRequestError> &err) { m_err = err; }
 
-    // The device identifier sent as `imei`.
+    // The device identifier sent as `imei` and the "en0" MAC address (Platform::DeviceInfo).
     static QString getDeviceID();
-    // Null where the device has no "en0" interface.
     static QString getMacAddress();
 
     // A parameter value as it travels.
@@ -96,8 +98,6 @@ public:
     static QString escapeURL(const QString &url);
     // Parameters that are never put into a URL.
     static bool isBodyOnlyParam(const QString &key);
-    // Parses an HTTP Date header ("Sun, 06 Nov 1994 08:49:37 GMT"); invalid when it cannot.
-    static QDateTime parseHttpDate(const QByteArray &value);
 
 private:
     explicit ZVHTTPRequest(QObject *parent);
@@ -122,5 +122,6 @@ private:
     Params m_postValues;
     QByteArray m_uploadData;
     std::optional<ZVRequestError> m_err;
+    ZVReply m_reply;
     int m_gatewayResends = 0;
 };

@@ -1,13 +1,12 @@
 #include "ZVHeartBeat.h"
 
-#include "ZVConfig.h"
+#include "ZVApiCall.h"
 #include "ZVDictionary.h"
 #include "ZVEndpoints.h"
 #include "ZVHTTPRequest.h"
 #include "ZVSettings.h"
 
 #include <QCoreApplication>
-#include <QJsonDocument>
 #include <QThread>
 
 ZVHeartBeat *ZVHeartBeat::sharedZVHeartBeat()
@@ -52,10 +51,11 @@ void ZVHeartBeat::step()
         runHeartBeat();
         return;
     }
-    ZVHTTPRequest *request = ZVHTTPRequest::requestWithURL(ZVConfig::apiUrl(ZVEndpoints::message_push));
+    ZVHTTPRequest *request = ZVApiCall(ZVEndpoints::message_push)
+                                 .param(QStringLiteral("uid"), ZVSettings::uid())
+                                 .param(QStringLiteral("sn"), ZVHTTPRequest::getDeviceID())
+                                 .makeRequest();
     request->setDelegate(this);
-    request->addRequestParam(ZVSettings::uid(), QStringLiteral("uid"));
-    request->addRequestParam(ZVHTTPRequest::getDeviceID(), QStringLiteral("sn"));
     setRequest(request);
     request->startAsynchronous();
 }
@@ -69,11 +69,7 @@ void ZVHeartBeat::requestDidFinished(ZVHTTPRequest *request)
 {
     if (request != m_request.get())
         return;
-    QString msg;
-    if (Platform::HttpTransfer *transfer = request->request()) {
-        const QJsonDocument reply = QJsonDocument::fromJson(transfer->responseData());
-        msg = ZVDictionary(reply.object()).getValidStringValueFromDic("user_msg");
-    }
+    const QString msg = request->reply().dic().getValidStringValueFromDic("user_msg");
     if (!msg.isEmpty()) {
         if (ZVHeartBeatDelegate *d = m_heartBeatDelegate.get())
             d->heartBeatDidRecivedMsg(msg);

@@ -1,11 +1,10 @@
 #include "ZVMyHomePageViewController.h"
 
-#include "ZVHomeViewController.h"
 #include "ZVSettings.h"
 
 ZVMyHomePageViewController::ZVMyHomePageViewController(
-    ZVHomeViewController *homeViewControllerDelegate, QObject *parent)
-    : ZVBaseViewController(parent)
+    ZVHomeNavigation *homeViewControllerDelegate, QObject *parent)
+    : ZVScreen(parent)
     , m_homeViewControllerDelegate(homeViewControllerDelegate)
 {
 }

@@ -1,19 +1,18 @@
 #pragma once
 
+#include "WeakRef.h"
 #include "ZVBaseViewController.h"
+#include "ZVHomeNavigation.h"
 #include "ui_ZVMyHomePageViewController.h"
-
-class ZVHomeViewController;
 
 // The third home tab: the user's own page. The home screen asks it to reloadData whenever the
 // home comes back on screen, and to loadData when the tab is chosen again.
-class ZVMyHomePageViewController : public ZVBaseViewController {
+class ZVMyHomePageViewController : public ZVScreen<Ui::ZVMyHomePageViewController> {
     Q_OBJECT
-    ZV_SCREEN(ZVMyHomePageViewController)
 public:
-    explicit ZVMyHomePageViewController(ZVHomeViewController *homeViewControllerDelegate, QObject *parent = nullptr);
+    explicit ZVMyHomePageViewController(ZVHomeNavigation *homeViewControllerDelegate, QObject *parent = nullptr);
 
-    ZVHomeViewController *homeViewControllerDelegate() const { return m_homeViewControllerDelegate; }
+    ZVHomeNavigation *homeViewControllerDelegate() const { return m_homeViewControllerDelegate.get(); }
 
     void viewDidLoad() override;
     void loadData() override;
@@ -23,5 +22,5 @@ public Q_SLOTS:
     void reloadData();
 
 private:
-    QPointer<ZVHomeViewController> m_homeViewControllerDelegate;
+    Platform::WeakRef<ZVHomeNavigation> m_homeViewControllerDelegate;
 };

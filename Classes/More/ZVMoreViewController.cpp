@@ -1,19 +1,18 @@
 #include "ZVMoreViewController.h"
 
 #include "ZVAppDelegate.h"
-#include "ZVHomeViewController.h"
 #include "ZVNoticeSettingViewController.h"
 #include "ZVSettings.h"
 
-ZVMoreViewController::ZVMoreViewController(ZVHomeViewController *homeViewControllerDelegate, QObject *parent)
-    : ZVBaseViewController(parent)
+ZVMoreViewController::ZVMoreViewController(ZVHomeNavigation *homeViewControllerDelegate, QObject *parent)
+    : ZVScreen(parent)
     , m_homeViewControllerDelegate(homeViewControllerDelegate)
 {
 }
 
 QWidget *ZVMoreViewController::panelHost()
 {
-    return m_homeViewControllerDelegate ? m_homeViewControllerDelegate->view() : view();
+    return m_homeViewControllerDelegate ? m_homeViewControllerDelegate->homeView() : view();
 }
 
 void ZVMoreViewController::doGoNoticeSetting()

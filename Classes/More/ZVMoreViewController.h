@@ -1,21 +1,20 @@
 #pragma once
 
+#include "WeakRef.h"
 #include "ZVBaseViewController.h"
+#include "ZVHomeNavigation.h"
 #include "ui_ZVMoreViewController.h"
-
-class ZVHomeViewController;
 
 // The fourth home tab: notification settings, feedback, the update check, sharing, about and
 // logout. Its panels are shown over the home screen so that they cover the tab bar too.
-class ZVMoreViewController : public ZVBaseViewController {
+class ZVMoreViewController : public ZVScreen<Ui::ZVMoreViewController> {
     Q_OBJECT
-    ZV_SCREEN(ZVMoreViewController)
 public:
     static constexpr int kLogoutTag = 110;
 
-    explicit ZVMoreViewController(ZVHomeViewController *homeViewControllerDelegate, QObject *parent = nullptr);
+    explicit ZVMoreViewController(ZVHomeNavigation *homeViewControllerDelegate, QObject *parent = nullptr);
 
-    ZVHomeViewController *homeViewControllerDelegate() const { return m_homeViewControllerDelegate; }
+    ZVHomeNavigation *homeViewControllerDelegate() const { return m_homeViewControllerDelegate.get(); }
 
     void warningViewDidSelectedButtonAtIndex(ZVWarningView *warningView, unsigned index) override;
 
@@ -31,5 +30,5 @@ private:
     // Where panels go: the home screen's view, else this screen's own.
     QWidget *panelHost();
 
-    QPointer<ZVHomeViewController> m_homeViewControllerDelegate;
+    Platform::WeakRef<ZVHomeNavigation> m_homeViewControllerDelegate;
 };

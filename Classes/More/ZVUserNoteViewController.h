@@ -4,11 +4,10 @@
 #include "ui_ZVUserNoteViewController.h"
 
 // The service's user agreement, a web page.
-class ZVUserNoteViewController : public ZVBaseViewController {
+class ZVUserNoteViewController : public ZVScreen<Ui::ZVUserNoteViewController> {
     Q_OBJECT
-    ZV_SCREEN(ZVUserNoteViewController)
 public:
-    using ZVBaseViewController::ZVBaseViewController;
+    using ZVScreen::ZVScreen;
     ~ZVUserNoteViewController() override;
 
     Platform::WebView *mainWebView() const { return ui.mainWebView; }

@@ -1,10 +1,9 @@
 #include "ZVPersonListViewController.h"
 
-#include "ZVHomeViewController.h"
 
 ZVPersonListViewController::ZVPersonListViewController(
-    ZVHomeViewController *homeViewControllerDelegate, QObject *parent)
-    : ZVBaseViewController(parent)
+    ZVHomeNavigation *homeViewControllerDelegate, QObject *parent)
+    : ZVScreen(parent)
     , m_homeViewControllerDelegate(homeViewControllerDelegate)
 {
 }

@@ -1,19 +1,18 @@
 #pragma once
 
+#include "WeakRef.h"
 #include "ZVBaseViewController.h"
+#include "ZVHomeNavigation.h"
 #include "ui_ZVPersonListViewController.h"
 
-class ZVHomeViewController;
-
 // The first home tab: the people near the user.
-class ZVPersonListViewController : public ZVBaseViewController {
+class ZVPersonListViewController : public ZVScreen<Ui::ZVPersonListViewController> {
     Q_OBJECT
-    ZV_SCREEN(ZVPersonListViewController)
 public:
-    explicit ZVPersonListViewController(ZVHomeViewController *homeViewControllerDelegate, QObject *parent = nullptr);
+    explicit ZVPersonListViewController(ZVHomeNavigation *homeViewControllerDelegate, QObject *parent = nullptr);
 
-    ZVHomeViewController *homeViewControllerDelegate() const { return m_homeViewControllerDelegate; }
+    ZVHomeNavigation *homeViewControllerDelegate() const { return m_homeViewControllerDelegate.get(); }
 
 private:
-    QPointer<ZVHomeViewController> m_homeViewControllerDelegate;
+    Platform::WeakRef<ZVHomeNavigation> m_homeViewControllerDelegate;
 };

@@ -56,7 +56,11 @@ void ZVActionSheet::dismissWithClickedButtonIndex(int buttonIndex, bool animated
     if (!isVisibleSheet())
         return;
     actionSheetHide();
+    QPointer<ZVActionSheet> self(this);
+    const Handler handler = std::exchange(m_handler, {});
     Platform::ActionSheet::dismissWithClickedButtonIndex(buttonIndex, animated);
+    if (self && handler)
+        handler(buttonIndex);
 }
 
 void ZVActionSheet::setShotFrame(const QRectF &frame)

@@ -38,6 +38,10 @@ public:
     ZVActionSheet(const QString &title, ZVActionSheetDelegate *delegate, const QString &cancelButtonTitle,
         const QString &destructiveButtonTitle, const QStringList &otherButtonTitles);
 
+    // Hears the tapped button, numbered as the delegate hears it, as soon as it is tapped.
+    using Handler = std::function<void(int buttonIndex)>;
+    void setHandler(Handler handler) { m_handler = std::move(handler); }
+
     // Free for the caller, for example the photo the menu is about.
     QVariant data() const { return m_data; }
     void setData(const QVariant &data) { m_data = data; }
@@ -67,6 +71,7 @@ private:
     QRectF outerFrame() const;
 
     QVariant m_data;
+    Handler m_handler;
     QPointer<QWidget> m_maskView;
     QPointer<Platform::ImageView> m_shotImageView;
     QRectF m_shotFrame;

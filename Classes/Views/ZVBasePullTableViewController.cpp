@@ -2,8 +2,11 @@
 
 #include "Clock.h"
 
+#include "ZVHTTPRequest.h"
+
 namespace {
 const QString kLoadMoreCellIdentifier = QStringLiteral("ZVLoadMoreTableViewCell");
+const QString kPageKind = QStringLiteral("page");
 } // namespace
 
 ZVBasePullTableViewController::ZVBasePullTableViewController(QObject *parent)
@@ -30,6 +33,47 @@ void ZVBasePullTableViewController::viewDidLoad()
     header->setDelegate(this);
     table->addSubview(header, QRectF(0, -size.height(), size.width(), size.height()));
     m_refreshHeaderView = header;
+}
+
+void ZVBasePullTableViewController::loadData()
+{
+    ZVBaseTableViewController::loadData();
+    const ZVApiCall call = pageCall(page, pageSize);
+    if (!call.isValid())
+        return;
+    ZVSendOptions options;
+    options.kind = kPageKind;
+    // A pull shows itself in the header and a load-more in its row; both fail silently.
+    options.panels = tableRequestStatus == StatusIdle;
+    send(
+        call, [this](const ZVReply &reply) { showPage(reply); }, std::move(options));
+}
+
+ZVApiCall ZVBasePullTableViewController::pageCall(quint32, quint32)
+{
+    return {};
+}
+
+QList<ZVTableRow> ZVBasePullTableViewController::rowsFromPage(const ZVReply &)
+{
+    return {};
+}
+
+void ZVBasePullTableViewController::showPage(const ZVReply &reply)
+{
+    const QList<ZVTableRow> rows = rowsFromPage(reply);
+    ZVTableSections sections = page < 2 ? ZVTableSections() : itemsWithoutLoadMoreItem();
+    auto section = ZVBaseTableSectionItem::sectionItem();
+    section->items = rows;
+    if (rows.isEmpty() && sections.isEmpty()) {
+        if (const QString text = emptyText(); !text.isEmpty())
+            section->items.append(text);
+    }
+    sections.append(section);
+    // The empty-state text counts as a row: page 2 is asked for once more.
+    setItems(sections, addsLoadMoreRow && !section->items.isEmpty());
+    tableView()->reloadData();
+    pageDidLoad(reply);
 }
 
 void ZVBasePullTableViewController::reloadTableViewDataSource()
@@ -161,9 +205,10 @@ void ZVBasePullTableViewController::requestDidStarted(ZVHTTPRequest *request)
     }
 }
 
-template <typename BaseCall> void ZVBasePullTableViewController::requestDidEnd(BaseCall base)
+template <typename BaseCall> void ZVBasePullTableViewController::requestDidEnd(ZVHTTPRequest *request, BaseCall base)
 {
-    switch (tableRequestStatus) {
+    const qint32 status = tableRequestStatus;
+    switch (status) {
     case StatusRefreshing:
         dataLoadDidFinished();
         // A refresh may have replaced a load-more in flight; its spinner has nothing left to show.
@@ -174,23 +219,26 @@ template <typename BaseCall> void ZVBasePullTableViewController::requestDidEnd(B
         moreDataLoadDidStoped();
         break;
     default:
-        base();
         break;
     }
     doneLoadingTableViewData(tableView());
+    // A page sent by the base decided its panels when it went out; its reply reaches its rows
+    // with the status back at 0. Other requests keep the panels of a first load only.
+    if (status == StatusIdle || (request && request == sentRequest(kPageKind)))
+        base();
 }
 
 void ZVBasePullTableViewController::requestDidFinished(ZVHTTPRequest *request)
 {
-    requestDidEnd([&] { ZVBaseTableViewController::requestDidFinished(request); });
+    requestDidEnd(request, [&] { ZVBaseTableViewController::requestDidFinished(request); });
 }
 
 void ZVBasePullTableViewController::requestDidFailed(ZVHTTPRequest *request)
 {
-    requestDidEnd([&] { ZVBaseTableViewController::requestDidFailed(request); });
+    requestDidEnd(request, [&] { ZVBaseTableViewController::requestDidFailed(request); });
 }
 
 void ZVBasePullTableViewController::requestDidCanceled(ZVHTTPRequest *request)
 {
-    requestDidEnd([&] { ZVBaseTableViewController::requestDidCanceled(request); });
+    requestDidEnd(request, [&] { ZVBaseTableViewController::requestDidCanceled(request); });
 }

@@ -1,23 +1,26 @@
 #pragma once
 
+#include "ZVApiCall.h"
 #include "ZVBaseTableViewController.h"
 #include "ZVLoadMoreRowItem.h"
 #include "ZVLoadMoreTableViewCell.h"
 #include "ZVRefreshTableHeaderView.h"
+#include "ZVReply.h"
 
 #include <QPointer>
 
 // The list screen for lists the service hands out in pages: pull-to-refresh above the first
-// row, a load-more row after the last, and page bookkeeping. A paging screen:
+// row, a load-more row after the last, and page bookkeeping. A paging screen gives two things,
+// the request for page N and the rows made from a page's reply:
 //
-//  1. loadData() calls the base and sends its list request with "page" = page and
-//     "limit" = pageSize, stored in its request property;
-//  2. requestDidFinished() calls the base first (the status is 0 again when it reads the
-//     reply), checks the request is its current one and parses the rows;
-//  3. starts from no sections when page < 2, else from itemsWithoutLoadMoreItem();
-//  4. appends one section with the new rows (or, when there are none and there were no
-//     sections before, the screen's empty-state text);
-//  5. calls setItems(sections, <that section has a row>) and reloads the table.
+//     ZVApiCall pageCall(quint32 page, quint32 limit) override
+//     { return ZVPeopleApi::userNear(..., page, limit); }
+//     QList<ZVTableRow> rowsFromPage(const ZVReply &reply) override { ... }
+//
+// and the base sends it from loadData(), starts again from page 1 or appends after the rows it
+// has, shows emptyText() when the first page is empty, and adds the load-more row while pages
+// come back with rows (a screen without load-more sets addsLoadMoreRow false). A filter change
+// sets page to 1 and calls loadData().
 //
 // How progress and failure show depends on tableRequestStatus: 0 (a first load or a plain
 // reload) uses the base screen's panels; 1 (a pull) only the header; 2 (loading more) only the
@@ -40,6 +43,8 @@ public:
     qint32 tableRequestStatus = StatusIdle;
 
     void viewDidLoad() override;
+    // Sends pageCall(page, pageSize), when the screen gives one.
+    void loadData() override;
 
     // A pull let go past the threshold: page 1 again, shown only in the header. Hook.
     virtual void reloadTableViewDataSource();
@@ -77,9 +82,24 @@ public:
     void requestDidFailed(ZVHTTPRequest *request) override;
     void requestDidCanceled(ZVHTTPRequest *request) override;
 
+protected:
+    // The request for one page; an invalid call (the default) leaves loading to the screen.
+    virtual ZVApiCall pageCall(quint32 page, quint32 limit);
+    // The rows of one page's reply.
+    virtual QList<ZVTableRow> rowsFromPage(const ZVReply &reply);
+    // The row shown alone when the first page has no rows; none when empty.
+    virtual QString emptyText() const { return {}; }
+    // After a page's rows are in the table.
+    virtual void pageDidLoad(const ZVReply &reply) { (void)reply; }
+    // Whether more pages are asked for with the load-more row.
+    bool addsLoadMoreRow = true;
+
+    // Lays a page's rows out as the paging recipe says.
+    void showPage(const ZVReply &reply);
+
 private:
     // Shared ending of finished, failed and cancelled requests; `base` is the base screen's way.
-    template <typename BaseCall> void requestDidEnd(BaseCall base);
+    template <typename BaseCall> void requestDidEnd(ZVHTTPRequest *request, BaseCall base);
 
     QPointer<ZVRefreshTableHeaderView> m_refreshHeaderView;
     QPointer<ZVLoadMoreTableViewCell> m_loadMoreTableViewCell;

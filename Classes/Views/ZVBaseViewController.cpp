@@ -4,8 +4,10 @@
 #include "DeviceInfo.h"
 #include "NavigationController.h"
 #include "WindowShell.h"
+#include "ZVApiCall.h"
 #include "ZVDisplayHelper.h"
 #include "ZVHTTPRequest.h"
+#include "ZVReply.h"
 
 #include <QAbstractButton>
 #include <QLineEdit>
@@ -31,8 +33,65 @@ ZVBaseViewController::ZVBaseViewController(QObject *parent)
 
 ZVBaseViewController::~ZVBaseViewController()
 {
-    // The request's teardown clears its delegate before it cancels: no callback reaches us.
+    // A request's teardown clears its delegate before it cancels: no callback reaches us.
+    const auto sent = std::exchange(m_sent, {});
+    for (const Sent &entry : sent)
+        delete entry.request.data();
     delete m_request.data();
+}
+
+ZVHTTPRequest *ZVBaseViewController::send(
+    const ZVApiCall &call, std::function<void(const ZVReply &)> onReply, ZVSendOptions options)
+{
+    const QString kind = options.kind.isEmpty() ? call.endpoint() : options.kind;
+    ZVHTTPRequest *request = call.makeRequest(this);
+    request->setDelegate(this);
+    // The older request of this kind goes, taking its handler with it: its answer is stale.
+    Sent older = m_sent.take(kind);
+    m_sent.insert(kind, Sent { request, std::move(onReply), std::move(options) });
+    if (m_request == older.request)
+        m_request = nullptr;
+    delete older.request.data();
+    m_request = request;
+    request->startAsynchronous();
+    return request;
+}
+
+ZVHTTPRequest *ZVBaseViewController::sentRequest(const QString &kind) const
+{
+    const auto it = m_sent.constFind(kind);
+    return it == m_sent.cend() ? nullptr : it->request.data();
+}
+
+const ZVBaseViewController::Sent *ZVBaseViewController::sentFor(const ZVHTTPRequest *request) const
+{
+    if (!request)
+        return nullptr;
+    for (const Sent &entry : m_sent) {
+        if (entry.request == request)
+            return &entry;
+    }
+    return nullptr;
+}
+
+ZVWarningView *ZVBaseViewController::showWarning(
+    int type, const QString &msg, const QStringList &buttons, ZVWarningView::Handler handler)
+{
+    return ZVWarningView::showInView(view(), type, msg, buttons, std::move(handler));
+}
+
+ZVWarningView *ZVBaseViewController::confirm(const QString &msg, std::function<void()> onConfirm, int type)
+{
+    return showWarning(type, msg, { QStringLiteral("取消"), QStringLiteral("确定") },
+        [onConfirm = std::move(onConfirm)](unsigned index) {
+            if (index == 1 && onConfirm)
+                onConfirm();
+        });
+}
+
+ZVWarningView *ZVBaseViewController::showTip(const QString &text)
+{
+    return showWarning(ZVWarningView::Tip, text);
 }
 
 ZVHTTPRequest *ZVBaseViewController::request() const
@@ -48,7 +107,8 @@ void ZVBaseViewController::setRequest(ZVHTTPRequest *request)
     m_request = request;
     if (request)
         request->setParent(this);
-    if (old && old->parent() == this)
+    // A sent request keeps its kind's place until a newer one of that kind replaces it.
+    if (old && old->parent() == this && !sentFor(static_cast<ZVHTTPRequest *>(old)))
         delete old;
 }
 
@@ -172,30 +232,58 @@ void ZVBaseViewController::doBack(QObject *)
         nav->popViewControllerAnimated(true);
 }
 
-void ZVBaseViewController::requestDidStarted(ZVHTTPRequest *)
+void ZVBaseViewController::requestDidStarted(ZVHTTPRequest *request)
 {
-    dataLoadDidStarted();
+    const Sent *sent = sentFor(request);
+    if (!sent)
+        dataLoadDidStarted();
+    else if (sent->options.panels)
+        dataLoadDidStarted(sent->options.loadingText);
 }
 
-void ZVBaseViewController::requestDidFinished(ZVHTTPRequest *)
+void ZVBaseViewController::requestDidFinished(ZVHTTPRequest *request)
 {
-    dataLoadDidFinished();
+    const Sent *sent = sentFor(request);
+    if (!sent || sent->options.panels)
+        dataLoadDidFinished();
+    if (sent && sent->onReply) {
+        // A copy: the handler may send again and so replace its own entry.
+        const auto onReply = sent->onReply;
+        onReply(request->reply());
+    }
 }
 
 void ZVBaseViewController::requestDidFailed(ZVHTTPRequest *request)
 {
+    const Sent *sent = sentFor(request);
     // Read now: the request clears its error once this call returns.
+    ZVReply reply;
     QString message;
-    if (request && request->err())
+    if (request && request->err()) {
+        reply = request->reply();
         message = request->err()->info;
+    }
+    if (sent && sent->options.onFailure) {
+        const auto onFailure = sent->options.onFailure;
+        if (sent->options.panels)
+            dataLoadDidFinished();
+        if (onFailure(reply))
+            return;
+        sent = sentFor(request);
+    }
+    if (sent && !sent->options.panels)
+        return;
+    m_retry = sent ? sent->options.retry : std::function<void()>();
     if (message.isEmpty())
         message = QStringLiteral("网络错误");
     dataLoadDidFailed(message, true);
 }
 
-void ZVBaseViewController::requestDidCanceled(ZVHTTPRequest *)
+void ZVBaseViewController::requestDidCanceled(ZVHTTPRequest *request)
 {
-    dataLoadDidFinished();
+    const Sent *sent = sentFor(request);
+    if (!sent || sent->options.panels)
+        dataLoadDidFinished();
 }
 
 void ZVBaseViewController::dataLoadDidStarted(const QString &text)
@@ -226,10 +314,14 @@ void ZVBaseViewController::dataLoadDidFailed(const QString &text, bool needRetry
     }
     const QString message = text.isEmpty() ? QStringLiteral("网络请求失败") : text;
     ZVWarningView *panel;
+    // The retry of the request that failed belongs to this panel alone.
+    std::function<void()> retry = std::exchange(m_retry, {});
     if (needRetry) {
         panel = ZVWarningView::warningViewWithDelegate(
             this, ZVWarningView::Error, message, { QStringLiteral("重试"), QStringLiteral("确定") });
         panel->setTag(kRetryTag);
+        m_failurePanel = panel;
+        m_failureRetry = std::move(retry);
     } else {
         panel = ZVWarningView::warningViewWithDelegate(this, ZVWarningView::Error, message, { QStringLiteral("确定") });
     }
@@ -238,6 +330,11 @@ void ZVBaseViewController::dataLoadDidFailed(const QString &text, bool needRetry
 
 void ZVBaseViewController::warningViewDidSelectedButtonAtIndex(ZVWarningView *warningView, unsigned index)
 {
-    if (warningView && warningView->tag() == kRetryTag && index == 0)
+    if (!warningView || warningView->tag() != kRetryTag || index != 0)
+        return;
+    const auto retry = warningView == m_failurePanel ? std::exchange(m_failureRetry, {}) : std::function<void()>();
+    if (retry)
+        retry();
+    else
         loadData();
 }

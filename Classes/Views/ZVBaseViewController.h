@@ -9,12 +9,11 @@
 //     #include "ZVBaseViewController.h"
 //     #include "ui_ZVLoginEntreIdentityViewController.h"
 //
-//     class ZVLoginEntreIdentityViewController : public ZVBaseViewController
+//     class ZVLoginEntreIdentityViewController : public ZVScreen<Ui::ZVLoginEntreIdentityViewController>
 //     {
 //         Q_OBJECT
-//         ZV_SCREEN(ZVLoginEntreIdentityViewController)
 //     public:
-//         using ZVBaseViewController::ZVBaseViewController;
+//         using ZVScreen::ZVScreen;
 //         void viewDidLoad() override;          // call ZVBaseViewController::viewDidLoad() first
 //     public Q_SLOTS:
 //         void doLogin(QObject *sender);        // or doLogin() when the sender is not needed
@@ -25,30 +24,45 @@
 // status-bar allowance and its controls move down with its bottom). A button (or line edit: on
 // Return) calls a slot of the screen when it carries the string property action = "doLogin"
 // (in Designer: a dynamic property). The generated form is the public member `ui`
-// (ui.phoneField ...). Requests: store each in `request`, be its delegate, start it; the base
-// shows the loading and failure panels.
+// (ui.phoneField ...).
+//
+// Requests: one call, with the call from the subsystem's API class and a handler for the reply:
+//
+//     send(ZVAccountApi::login(phone, password, token), [this](const ZVReply &reply) { ... });
+//
+// The base shows the loading panel while it runs and, when it fails, the failure panel with
+// the service's `info` and "重试", which runs loadData() (or the `retry` of ZVSendOptions). A
+// newer request of the same kind (by default: the same endpoint) replaces the older one; the
+// screen owns its requests, so no handler runs once the screen is gone. Panels with a handler:
+// showWarning(), confirm(), showTip().
 
 #include "ViewController.h"
+#include "ZVApiCall.h"
 #include "ZVHTTPRequestDelegate.h"
+#include "ZVReply.h"
 #include "ZVWarningView.h"
 #include "ZVWarningViewDelegate.h"
 
+#include <QHash>
 #include <QPointer>
+
+#include <functional>
 
 class ZVHTTPRequest;
 
-// Gives a screen its layout: `ui` built from Ui::<ClassName> into the screen's view.
-#define ZV_SCREEN(ClassName)                                                                                           \
-public:                                                                                                                \
-    Ui::ClassName ui;                                                                                                  \
-                                                                                                                       \
-protected:                                                                                                             \
-    void setupScreenUi(QWidget *root) override                                                                         \
-    {                                                                                                                  \
-        ui.setupUi(root);                                                                                              \
-    }                                                                                                                  \
-                                                                                                                       \
-private:
+// How the base screen treats one request sent with send().
+struct ZVSendOptions {
+    // Requests of one kind replace each other; empty: the call's endpoint.
+    QString kind;
+    // The loading panel's text; the panels are left out altogether with `panels` false.
+    QString loadingText = QStringLiteral("正在加载");
+    bool panels = true;
+    // What the failure panel's "重试" runs; none: loadData().
+    std::function<void()> retry;
+    // Hears a failure first (the reply: status and info of a refusal, empty for a network
+    // failure); answering true means it was handled and the failure panel stays away.
+    std::function<bool(const ZVReply &reply)> onFailure;
+};
 
 class ZVBaseViewController : public Platform::ViewController,
                              public ZVHTTPRequestDelegate,
@@ -67,10 +81,25 @@ public:
     QWidget *contentView() const { return m_contentView; }
     // The loading panel now on screen, if any.
     ZVWarningView *warningView() const { return m_warningView; }
-    // The screen's current request, owned by the screen; setting another deletes the earlier one.
-    // Callbacks from any other request are stale.
+    // Sends `call` now and hands its reply to `onReply` once the service has accepted it.
+    // Answers the request (owned by the screen) for callers that watch it.
+    ZVHTTPRequest *send(
+        const ZVApiCall &call, std::function<void(const ZVReply &)> onReply, ZVSendOptions options = {});
+    // The running or last request of a kind, if the screen still has it.
+    ZVHTTPRequest *sentRequest(const QString &kind) const;
+
+    // The screen's latest request, owned by the screen; setting another deletes the earlier one
+    // (requests sent with send() keep their kind's place).
     ZVHTTPRequest *request() const;
     void setRequest(ZVHTTPRequest *request);
+
+    // Panels over the screen, with a handler for the closing button.
+    ZVWarningView *showWarning(int type, const QString &msg, const QStringList &buttons = { QStringLiteral("确定") },
+        ZVWarningView::Handler handler = {});
+    // "取消" and "确定"; `onConfirm` runs after "确定".
+    ZVWarningView *confirm(const QString &msg, std::function<void()> onConfirm, int type = ZVWarningView::Plain);
+    // A validation tip: tip kind, the single button "确定".
+    ZVWarningView *showTip(const QString &text);
 
     void viewDidLoad() override;
     void viewDidAppear(bool animated) override;
@@ -97,21 +126,43 @@ public:
     // The status-bar allowance: 20 from platform version 7.0 on, else 0.
     static int statusBarAllowance();
 
+    // Fills `root` from the screen's layout; ZVScreen provides it.
+    virtual void setupScreenUi(QWidget *root) { (void)root; }
+
 public Q_SLOTS:
     // Hook: leaves the screen when it is not the only one on its stack.
     virtual void doBack(QObject *sender = nullptr);
 
 protected:
     void loadView() override;
-    // Fills `root` from the screen's layout; ZV_SCREEN provides it.
-    virtual void setupScreenUi(QWidget *root) { (void)root; }
     // Connects every widget with an "action" property under `root` to the slot of that name.
     void connectActions(QWidget *root);
 
 private:
+    struct Sent {
+        QPointer<ZVHTTPRequest> request;
+        std::function<void(const ZVReply &)> onReply;
+        ZVSendOptions options;
+    };
+    const Sent *sentFor(const ZVHTTPRequest *request) const;
+
     QPointer<QWidget> m_navView;
     QPointer<QWidget> m_contentView;
     QPointer<ZVWarningView> m_warningView;
     QPointer<QObject> m_request;
+    QHash<QString, Sent> m_sent;
+    // The failing request's retry, from its failure to its panel, and that panel's.
+    std::function<void()> m_retry;
+    QPointer<ZVWarningView> m_failurePanel;
+    std::function<void()> m_failureRetry;
     bool m_frameLaidOut = false;
+};
+
+// A screen with its layout: `ui` built from the form Ui::<ClassName> into the screen's view.
+// `Base` is the screen class it extends (a screen that shares another's behaviour).
+template <typename Form, typename Base = ZVBaseViewController> class ZVScreen : public Base {
+public:
+    using Base::Base;
+    Form ui;
+    void setupScreenUi(QWidget *root) override { ui.setupUi(root); }
 };

@@ -1,15 +1,12 @@
 #include "ZVEditPhotoListView.h"
 
 #include "Animation.h"
-#include "HttpTransfer.h"
-#include "ZVConfig.h"
 #include "ZVDictionary.h"
-#include "ZVEndpoints.h"
 #include "ZVHTTPRequest.h"
+#include "ZVPhotoApi.h"
 #include "ZVSettings.h"
 
 #include <QJsonArray>
-#include <QJsonDocument>
 
 ZVEditPhotoListView::ZVEditPhotoListView(QWidget *parent)
     : QWidget(parent)
@@ -24,11 +21,7 @@ ZVEditPhotoListView::~ZVEditPhotoListView()
 void ZVEditPhotoListView::loadPhotoListData()
 {
     delete m_photoListRequest.data();
-    m_photoListRequest = ZVHTTPRequest::requestWithURL(ZVConfig::apiUrl(ZVEndpoints::photo_load), this);
-    m_photoListRequest->addRequestParam(ZVSettings::uid(), QStringLiteral("uid"));
-    m_photoListRequest->addRequestParam(QStringLiteral("80"), QStringLiteral("limit"));
-    m_photoListRequest->addRequestParam(QString(), QStringLiteral("start_id"));
-    m_photoListRequest->addRequestParam(QStringLiteral("after"), QStringLiteral("type"));
+    m_photoListRequest = ZVPhotoApi::photoLoad(ZVSettings::uid()).makeRequest(this);
     m_photoListRequest->setDelegate(this);
     m_photoListRequest->startAsynchronous();
 }
@@ -37,10 +30,8 @@ void ZVEditPhotoListView::requestDidFinished(ZVHTTPRequest *request)
 {
     if (request != m_photoListRequest)
         return;
-    const QByteArray body = request->request() ? request->request()->responseData() : QByteArray();
-    const ZVDictionary reply(QJsonDocument::fromJson(body).object());
     QList<ZVPhotoDic> items;
-    for (const QJsonValue &entry : reply.getValidArrayValueFromDic("data"))
+    for (const QJsonValue &entry : request->reply().dic().getValidArrayValueFromDic("data"))
         if (entry.isObject())
             items.append(std::make_shared<const QJsonObject>(entry.toObject()));
     m_photoListItems = items;

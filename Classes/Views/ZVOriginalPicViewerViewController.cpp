@@ -23,7 +23,7 @@ void setLightStatusBar()
 } // namespace
 
 ZVOriginalPicViewerViewController::ZVOriginalPicViewerViewController(const QString &url, QObject *parent)
-    : ZVBaseViewController(parent)
+    : ZVScreen(parent)
     , m_url(url)
 {
     setTitle(QStringLiteral("查看原图"));
@@ -178,7 +178,7 @@ void ZVOriginalPicViewerViewController::requestDidFinished(ZVHTTPRequest *reques
     if (request != m_photoDownloadRequest)
         return ZVBaseViewController::requestDidFinished(request);
     dataLoadDidFinished();
-    const QByteArray body = request->request() ? request->request()->responseData() : QByteArray();
+    const QByteArray body = request->reply().body();
     if (!body.isEmpty() && body.contains("<html>")) {
         showMessage(QStringLiteral("图片下载失败"));
         return;

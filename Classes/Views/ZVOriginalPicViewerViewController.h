@@ -11,11 +11,10 @@ class QGraphicsOpacityEffect;
 
 // The full-screen viewer of one picture by URL: fitted on black, zoomable, a tap shows or
 // hides the bottom bar, and the bar saves the picture into the photo album.
-class ZVOriginalPicViewerViewController : public ZVBaseViewController,
+class ZVOriginalPicViewerViewController : public ZVScreen<Ui::ZVOriginalPicViewerViewController>,
                                           public ZVZoomingScrollViewDelegate,
                                           public ZVZoomRemoteImageViewDelegate {
     Q_OBJECT
-    ZV_SCREEN(ZVOriginalPicViewerViewController)
 public:
     static constexpr double kAnimationDuration = 0.3;
 

@@ -223,6 +223,15 @@ void ZVWarningView::dismiss()
         });
 }
 
+ZVWarningView *ZVWarningView::showInView(
+    QWidget *view, int type, const QString &msg, const QStringList &buttons, Handler handler)
+{
+    ZVWarningView *panel = warningViewWithDelegate(nullptr, type, msg, buttons);
+    panel->setHandler(std::move(handler));
+    panel->showInView(view);
+    return panel;
+}
+
 void ZVWarningView::dismissDidFinished()
 {
     if (m_host)
@@ -230,8 +239,16 @@ void ZVWarningView::dismissDidFinished()
     m_host = nullptr;
     hide();
     setParent(nullptr);
+    QPointer<ZVWarningView> self(this);
     if (ZVWarningViewDelegate *d = m_delegate.get())
         d->warningViewDidSelectedButtonAtIndex(this, m_selectedIndex);
+    if (self && m_handler) {
+        // Taken out first: the handler may show this panel again with a handler of its own.
+        const Handler handler = std::exchange(m_handler, {});
+        handler(m_selectedIndex);
+    }
+    if (!self)
+        return;
     // Shown again from the callback: it lives on in its new parent.
     if (!parentWidget())
         deleteLater();

@@ -7,6 +7,8 @@
 #include <QStringList>
 #include <QWidget>
 
+#include <functional>
+
 class QGraphicsOpacityEffect;
 class QLabel;
 class QPushButton;
@@ -19,6 +21,11 @@ class QPushButton;
 //                                                          {QStringLiteral("取消"), QStringLiteral("确定")});
 //     panel->setTag(101);
 //     panel->showInView(view());
+//
+// or, without a delegate, with a handler for the button that closed it:
+//
+//     ZVWarningView::showInView(view(), ZVWarningView::Plain, QStringLiteral("确定接受约会？"),
+//         {QStringLiteral("取消"), QStringLiteral("确定")}, [this](unsigned index) { ... });
 //
 // The view it is shown in owns it until it has been removed and its delegate told; then it
 // deletes itself. Keep a QPointer to close it from code with dismiss().
@@ -33,8 +40,15 @@ public:
     static constexpr int kButtonHeight = 39;
     static constexpr double kAnimationDuration = 0.3;
 
+    // Hears the index of the button that closed the panel, after the delegate, once it has gone.
+    using Handler = std::function<void(unsigned index)>;
+
     static ZVWarningView *warningViewWithDelegate(
         ZVWarningViewDelegate *delegate, int type, const QString &msg, const QStringList &buttons = {});
+    // Makes a panel with a handler and shows it over `view`.
+    static ZVWarningView *showInView(
+        QWidget *view, int type, const QString &msg, const QStringList &buttons, Handler handler = {});
+    void setHandler(Handler handler) { m_handler = std::move(handler); }
 
     ZVWarningViewDelegate *delegate() const { return m_delegate.get(); }
     void setDelegate(ZVWarningViewDelegate *delegate) { m_delegate.reset(delegate); }
@@ -78,6 +92,7 @@ private:
     QPushButton *makeButton(const QString &title, int index, int x, int width, int top);
 
     Platform::WeakRef<ZVWarningViewDelegate> m_delegate;
+    Handler m_handler;
     int m_type = 0;
     QString m_msg;
     QStringList m_buttons;

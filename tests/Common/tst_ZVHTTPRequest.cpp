@@ -7,6 +7,7 @@
 #include "ZVConfig.h"
 #include "ZVEndpoints.h"
 #include "ZVHTTPRequest.h"
+#include "ZVHttpDate.h"
 #include "ZVSettings.h"
 
 #include <QNetworkInterface>
@@ -441,7 +442,7 @@ private Q_SLOTS:
     {
         QFETCH(QByteArray, text);
         QFETCH(QDateTime, when);
-        QCOMPARE(ZVHTTPRequest::parseHttpDate(text), when);
+        QCOMPARE(ZVHttpDate::parse(text), when);
     }
 
     void gatewayPageIsSentAgain()
@@ -726,45 +727,6 @@ private Q_SLOTS:
         const RecordedRequest got = peer->lastRequest();
         QCOMPARE(got.path, QByteArray("/uploads/a%20b.jpg"));
         QCOMPARE(got.queryNames(), QStringList({ "size" }) + kCommonNames);
-    }
-
-    void endpointCatalogue()
-    {
-        QCOMPARE(ZVEndpoints::all.size(), size_t(40));
-        QCOMPARE(ZVConfig::apiUrl(ZVEndpoints::dating_failByAsk), peer->baseUrl() + "api/dating_failByAsk");
-        QCOMPARE(QString(ZVEndpoints::get_chongzhi_type), QStringLiteral("Api/get_chongzhi_type"));
-    }
-
-    void configArguments_data()
-    {
-        QTest::addColumn<QStringList>("args");
-        QTest::addColumn<bool>("ok");
-        QTest::addColumn<QString>("api");
-        QTest::addColumn<QString>("web");
-        QTest::newRow("both") << QStringList({ "zelvo", "--api-base", "http://10.0.0.2:9/", "--web-base=http://w/x" })
-                              << true << "http://10.0.0.2:9/"
-                              << "http://w/x/";
-        QTest::newRow("none") << QStringList({ "zelvo", "--other" }) << true << "http://a/"
-                              << "http://a/web/";
-        QTest::newRow("missing value") << QStringList({ "zelvo", "--api-base" }) << false << "http://a/"
-                                       << "http://a/web/";
-        QTest::newRow("not http") << QStringList({ "zelvo", "--api-base", "file:///etc/" }) << false << "http://a/"
-                                  << "http://a/web/";
-    }
-    void configArguments()
-    {
-        QFETCH(QStringList, args);
-        QFETCH(bool, ok);
-        QFETCH(QString, api);
-        QFETCH(QString, web);
-        ZVConfig::setApiBaseUrl(QStringLiteral("http://a"));
-        ZVConfig::setWebBaseUrl(QStringLiteral("http://a/web/"));
-        QString error;
-        QCOMPARE(ZVConfig::applyArguments(args, &error), ok);
-        QCOMPARE(error.isEmpty(), ok);
-        QCOMPARE(ZVConfig::apiBaseUrl(), api);
-        QCOMPARE(ZVConfig::webBaseUrl(), web);
-        QCOMPARE(ZVConfig::sinaWeiboRedirectUri() + "/", web);
     }
 };
 

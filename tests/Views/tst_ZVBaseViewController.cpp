@@ -17,11 +17,10 @@
 #include <QTest>
 
 // A screen written the one way: its layout, its slots, its request.
-class ZVFrameNavContentViewController : public ZVBaseViewController {
+class ZVFrameNavContentViewController : public ZVScreen<Ui::ZVFrameNavContentViewController> {
     Q_OBJECT
-    ZV_SCREEN(ZVFrameNavContentViewController)
 public:
-    using ZVBaseViewController::ZVBaseViewController;
+    using ZVScreen::ZVScreen;
     QString url;
     int loads = 0;
     QList<QObject *> sends;
@@ -62,20 +61,18 @@ public Q_SLOTS:
     void doSubmit() { ++submits; }
 };
 
-class ZVFrameContentOnlyViewController : public ZVBaseViewController {
+class ZVFrameContentOnlyViewController : public ZVScreen<Ui::ZVFrameContentOnlyViewController> {
     Q_OBJECT
-    ZV_SCREEN(ZVFrameContentOnlyViewController)
 public:
-    using ZVBaseViewController::ZVBaseViewController;
+    using ZVScreen::ZVScreen;
 public Q_SLOTS:
     void doSubmit() { }
 };
 
-class ZVFrameBareViewController : public ZVBaseViewController {
+class ZVFrameBareViewController : public ZVScreen<Ui::ZVFrameBareViewController> {
     Q_OBJECT
-    ZV_SCREEN(ZVFrameBareViewController)
 public:
-    using ZVBaseViewController::ZVBaseViewController;
+    using ZVScreen::ZVScreen;
 };
 
 namespace {
