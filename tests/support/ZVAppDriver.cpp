@@ -1,5 +1,8 @@
 #include "ZVAppDriver.h"
 
+#include <QRegularExpression>
+#include <QTest>
+
 #include "Application.h"
 #include "Clock.h"
 #include "SystemAlert.h"
@@ -23,6 +26,8 @@ ZVAppDriver::ZVAppDriver(const QString &apiBase, const QString &webBase, const Q
     , m_webBase(webBase)
     , m_snapshotter(journey)
 {
+    // A layout whose action names no slot only logs; in a journey it fails the test.
+    QTest::failOnWarning(QRegularExpression(QStringLiteral(": no slot \\w+ for ")));
 }
 
 ZVAppDriver::~ZVAppDriver()
