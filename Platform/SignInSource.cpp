@@ -24,6 +24,17 @@ void SignInSource::setCurrent(std::shared_ptr<SignInSource> s)
     source() = s ? std::move(s) : std::make_shared<WebSignInSource>();
 }
 
+void SignInSource::retireView(QObject *view)
+{
+    if (!view)
+        return;
+    if (auto *widget = qobject_cast<QWidget *>(view)) {
+        widget->hide();
+        widget->setParent(nullptr);
+    }
+    view->deleteLater();
+}
+
 bool SignInSource::isLanding(const QUrl &url, const QUrl &landing)
 {
     const auto strip

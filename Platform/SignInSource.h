@@ -41,6 +41,10 @@ public:
     static Result resultFromLanding(const QUrl &url, const QString &userIdKey);
     static bool isLanding(const QUrl &url, const QUrl &landing);
 
+    // Takes a finished sign-in's view off the screen at once; it is deleted once its own
+    // callback is over.
+    static void retireView(QObject *view);
+
     // The source SinaWeibo and TencentOAuth use; SignInWebView's unless a test installs one.
     static SignInSource &current();
     static void setCurrent(std::shared_ptr<SignInSource> source);

@@ -3,6 +3,7 @@
 #include "Clock.h"
 
 #include <QUrlQuery>
+#include <QWidget>
 
 namespace Platform {
 
@@ -103,8 +104,7 @@ bool SinaWeibo::handleOpenURL(const QUrl &url)
 void SinaWeibo::finish(const SignInSource::Result &result)
 {
     // The login view goes as soon as the page has answered.
-    if (m_view)
-        m_view->deleteLater();
+    SignInSource::retireView(m_view);
     m_view = nullptr;
     SinaWeiboDelegate *d = m_delegate.get();
     switch (result.kind) {

@@ -94,8 +94,7 @@ void TencentOAuth::logout()
 
 void TencentOAuth::finish(const SignInSource::Result &result)
 {
-    if (m_view)
-        m_view->deleteLater();
+    SignInSource::retireView(m_view);
     m_view = nullptr;
     TencentSessionDelegate *d = m_delegate.get();
     switch (result.kind) {
