@@ -22,6 +22,10 @@ ServiceReply HtmlPage::render(const QString &title, const QString &bodyHtml, int
     // These pages may name the user; keep them out of caches.
     reply.headers.append(qMakePair(QByteArray("Cache-Control"), QByteArray("no-store")));
     reply.headers.append(qMakePair(QByteArray("Referrer-Policy"), QByteArray("no-referrer")));
+    // No scripts, no framing by other sites, forms only back to this site.
+    reply.headers.append(qMakePair(QByteArray("Content-Security-Policy"),
+        QByteArray("default-src 'none'; style-src 'unsafe-inline'; img-src 'self'; form-action 'self'; "
+                   "frame-ancestors 'none'")));
     return reply;
 }
 

@@ -188,6 +188,7 @@ private Q_SLOTS:
         QCOMPARE(reply.httpStatus, 200);
         QVERIFY(reply.header("Content-Type").contains("charset=utf-8"));
         QCOMPARE(reply.header("Cache-Control"), QByteArray("no-store"));
+        QVERIFY(reply.header("Content-Security-Policy").contains("frame-ancestors 'none'"));
         const QString page = QString::fromUtf8(reply.body);
         QVERIFY(page.contains(QStringLiteral("Zelvo币兑换")));
         QVERIFY(page.contains(QStringLiteral("500 Zelvo币")));
