@@ -259,6 +259,24 @@ private Q_SLOTS:
         QVERIFY(!SignInSource::isLanding(QUrl(url), QUrl(QStringLiteral("http://h/web/other"))));
     }
 
+    void webSignInWithoutNetwork()
+    {
+        SignInSource::setCurrent(nullptr);
+        LoginScreen screen;
+        TencentOAuth qq(QStringLiteral("100000001"), &screen);
+        QVERIFY(qq.authorize(kPermissions, false, content.get()));
+        auto *view = content->findChild<SignInWebView *>();
+        QVERIFY(view);
+        ZVTest::advance(0.1);
+        // The engine reports the page could not load: QQ's "no network".
+        view->webViewDidFailLoadWithError(
+            view, Error { -1, QStringLiteral("ZVWebViewErrorDomain"), QStringLiteral("offline") });
+        ZVTest::advance(0.1);
+        QCOMPARE(screen.events, QStringList { "qq no network" });
+        QVERIFY(!content->findChild<SignInWebView *>());
+        QVERIFY(!qq.isSessionValid());
+    }
+
     // The production login view against the stand-in service: the page is asked for, its
     // redirect is followed into the web view, and the token it hands out posts.
     void webSignInAgainstTheStandIn()
