@@ -3,9 +3,11 @@
 #include "AccountApi.h"
 #include "Authorizer.h"
 #include "DevApi.h"
+#include "ExchangePage.h"
 #include "ImageStore.h"
 #include "LoginThrottle.h"
 #include "MessageApi.h"
+#include "MoreApi.h"
 #include "NoticeQueue.h"
 #include "PasswordHasher.h"
 #include "PhotoApi.h"
@@ -17,6 +19,7 @@
 #include "ServiceServer.h"
 #include "SessionStore.h"
 #include "SmsCodes.h"
+#include "SocialApi.h"
 #include "UserStore.h"
 #include "WebPages.h"
 
@@ -26,6 +29,8 @@
 #include <QHostAddress>
 #include <QSocketNotifier>
 #include <QStandardPaths>
+#include <QUrl>
+#include <QVersionNumber>
 
 #include <csignal>
 #include <cstdio>
@@ -81,8 +86,23 @@ int ServiceMain::run(int argc, char **argv)
         QStringLiteral("data-dir"), QStringLiteral("Folder for the database and uploads."), QStringLiteral("DIR"));
     const QCommandLineOption devOption(
         QStringLiteral("dev"), QStringLiteral("Development mode: SMS codes in the log and the /dev endpoints."));
-    parser.addOptions({ listenOption, dataOption, devOption });
+    const QCommandLineOption latestOption(QStringLiteral("latest-version"),
+        QStringLiteral("Newest client version; older clients are offered --update-url."), QStringLiteral("VERSION"));
+    const QCommandLineOption updateOption(QStringLiteral("update-url"),
+        QStringLiteral("Where older clients get the newest version."), QStringLiteral("URL"));
+    parser.addOptions({ listenOption, dataOption, devOption, latestOption, updateOption });
     parser.process(app);
+
+    const QString latestVersion = parser.value(latestOption).trimmed();
+    const QString updateUrl = parser.value(updateOption).trimmed();
+    if (!latestVersion.isEmpty() && QVersionNumber::fromString(latestVersion).isNull())
+        return fail(QStringLiteral("--latest-version wants a version such as 1.2.0"));
+    if (!latestVersion.isEmpty() || !updateUrl.isEmpty()) {
+        const QUrl url(updateUrl, QUrl::StrictMode);
+        if (latestVersion.isEmpty() || !url.isValid() || url.host().isEmpty()
+            || (url.scheme() != QLatin1String("http") && url.scheme() != QLatin1String("https")))
+            return fail(QStringLiteral("--latest-version and --update-url (an http or https URL) go together"));
+    }
 
     QString host;
     quint16 port = 0;
@@ -134,11 +154,17 @@ int ServiceMain::run(int argc, char **argv)
     PhotoApi photos(ctx);
     MessageApi messages(ctx);
     WebPages web(images);
+    MoreApi more(ctx, latestVersion, updateUrl);
+    ExchangePage exchange(ctx);
+    SocialApi social(db, clock);
     DevApi devApi(ctx);
     account.registerRoutes(router);
     photos.registerRoutes(router);
     messages.registerRoutes(router);
     web.registerRoutes(router);
+    more.registerRoutes(router);
+    exchange.registerRoutes(router);
+    social.registerRoutes(router);
     if (dev)
         devApi.registerRoutes(router);
 
