@@ -13,6 +13,7 @@
 
 #include <QAbstractButton>
 #include <QJsonDocument>
+#include <QStyle>
 
 void ZVAccountSupport::showTip(QWidget *view, const QString &text)
 {
@@ -81,7 +82,11 @@ QVariant ZVAccountSupport::registrationPushToken()
 void ZVAccountSupport::showChosen(QAbstractButton *button, const QString &title)
 {
     button->setText(title);
-    button->setStyleSheet(QStringLiteral("color: rgb(85, 85, 85);"));
+    // The picker's text darkens once something is chosen; a changed style property needs a repolish.
+    button->setProperty("chosen", true);
+    button->style()->unpolish(button);
+    button->style()->polish(button);
+    button->update();
 }
 
 void ZVAccountSupport::adoptContent(Platform::ScrollView *scrollView, int contentHeight)
