@@ -52,7 +52,7 @@ int main(int argc, char **argv)
     Platform::Clock::useVirtualTime();
     QTemporaryDir scratch;
     Platform::SettingsStore::setFilePath(scratch.path() + QStringLiteral("/settings.ini"));
-    Platform::Application::installAppFont();
+    Platform::Application::installAppLooks();
     Platform::Snapshot::setScale(ZVGalleryStage::kScale);
 
     g_previousHandler = qInstallMessageHandler(countLayoutWarnings);

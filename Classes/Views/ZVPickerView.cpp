@@ -18,8 +18,7 @@ QPushButton *imageButton(QWidget *parent, const QString &image, const QRect &fra
     button->setFlat(true);
     button->setCursor(Qt::PointingHandCursor);
     button->setFocusPolicy(Qt::NoFocus);
-    button->setStyleSheet(QStringLiteral("QPushButton { border: none; background: transparent; padding: 0; }"
-                                         "QPushButton:pressed { background: rgba(0, 0, 0, 20); border-radius: 6px; }"));
+    button->setProperty("styleClass", QStringLiteral("pickerBarButton"));
     button->setIcon(QIcon(Platform::Images::named(image)));
     button->setIconSize(frame.size());
     return button;
