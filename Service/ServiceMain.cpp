@@ -174,7 +174,13 @@ int ServiceMain::run(int argc, char **argv)
     DevApi devApi(ctx);
     AppointmentApi appointments(ctx, book);
     WalletApi wallet(ctx, ledger);
+    // Once per second of service clock is soon enough; a clock moved by /dev/clock sweeps at once.
+    qint64 lastSweepMs = 0;
     appointments.setBeforeEach([&] {
+        const qint64 now = clock.nowMs();
+        if (now >= lastSweepMs && now - lastSweepMs < 1000)
+            return;
+        lastSweepMs = now;
         book.lapseDue();
         if (demo)
             demoPeople.tick();
