@@ -40,6 +40,7 @@ public:
             body += (body.isEmpty() ? "" : "&") + QUrl::toPercentEncoding(name) + '=' + QUrl::toPercentEncoding(value);
         QNetworkRequest request(QUrl(m_base + path + QLatin1Char('?') + ZVServiceFixture::commonQuery(token)));
         request.setHeader(QNetworkRequest::ContentTypeHeader, "application/x-www-form-urlencoded");
+        request.setTransferTimeout(30000);
         QNetworkReply *reply = m_network[m_next++ % m_network.size()]->post(request, body);
         ++m_inFlight;
         QObject::connect(reply, &QNetworkReply::finished, reply, [this, reply, done = std::move(done)] {
@@ -75,6 +76,7 @@ private:
         qint64 price = 0;
         QString eid;
         QString state; // what the replies said; empty when the ask was refused
+        int moves = 0;
     };
 
     ZVServiceFixture *service = nullptr;
@@ -195,7 +197,8 @@ private:
     void step(int index)
     {
         Flow &f = flows[size_t(index)];
-        const QList<Move> moves = nextMoves(f);
+        // Refused moves leave the state as it was; a bound keeps a flow from going on forever.
+        const QList<Move> moves = ++f.moves > 40 ? QList<Move>() : nextMoves(f);
         if (moves.isEmpty()) {
             ++finished;
             return;
@@ -300,7 +303,8 @@ private Q_SLOTS:
         flows.resize(200);
         for (int i = 0; i < 200; ++i)
             startFlow(i);
-        QTRY_COMPARE_WITH_TIMEOUT(finished, 200, 180000);
+        QTRY_COMPARE_WITH_TIMEOUT(finished, 200, 120000);
+        QVERIFY2(service->isRunning(), service->errorOutput().constData());
         QCOMPARE(client->inFlight(), 0);
         QCOMPARE(doubleWins, 0);
         QCOMPARE(unexpected, 0);
