@@ -1,10 +1,14 @@
 #include "ServiceMain.h"
 
 #include "AccountApi.h"
+#include "AppointmentApi.h"
+#include "AppointmentBook.h"
 #include "Authorizer.h"
+#include "DemoPeople.h"
 #include "DevApi.h"
 #include "ExchangePage.h"
 #include "ImageStore.h"
+#include "Ledger.h"
 #include "LoginThrottle.h"
 #include "MessageApi.h"
 #include "MoreApi.h"
@@ -12,6 +16,7 @@
 #include "PasswordHasher.h"
 #include "PhotoApi.h"
 #include "PushChannel.h"
+#include "ServiceAdmin.h"
 #include "ServiceClock.h"
 #include "ServiceContext.h"
 #include "ServiceDatabase.h"
@@ -21,6 +26,7 @@
 #include "SmsCodes.h"
 #include "SocialApi.h"
 #include "UserStore.h"
+#include "WalletApi.h"
 #include "WebPages.h"
 
 #include <QCommandLineParser>
@@ -31,6 +37,7 @@
 #include <QStandardPaths>
 #include <QUrl>
 #include <QVersionNumber>
+#include <QTimer>
 
 #include <csignal>
 #include <cstdio>
@@ -64,6 +71,19 @@ bool parseListen(const QString &text, QString *host, quint16 *port)
     return true;
 }
 
+// "LAT,LNG" in degrees.
+bool parsePosition(const QString &text, double *lat, double *lng)
+{
+    const QStringList parts = text.split(QLatin1Char(','));
+    if (parts.size() != 2)
+        return false;
+    bool okLat = false;
+    bool okLng = false;
+    *lat = parts.at(0).trimmed().toDouble(&okLat);
+    *lng = parts.at(1).trimmed().toDouble(&okLng);
+    return okLat && okLng && *lat >= -90 && *lat <= 90 && *lng >= -180 && *lng <= 180;
+}
+
 int fail(const QString &message)
 {
     std::fprintf(stderr, "zelvo-service: %s\n", qPrintable(message));
@@ -74,6 +94,9 @@ int fail(const QString &message)
 
 int ServiceMain::run(int argc, char **argv)
 {
+    if (argc > 1 && qstrcmp(argv[1], "admin") == 0)
+        return ServiceAdmin::run(argc, argv);
+
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("zelvo-service"));
 
@@ -90,7 +113,10 @@ int ServiceMain::run(int argc, char **argv)
         QStringLiteral("Newest client version; older clients are offered --update-url."), QStringLiteral("VERSION"));
     const QCommandLineOption updateOption(QStringLiteral("update-url"),
         QStringLiteral("Where older clients get the newest version."), QStringLiteral("URL"));
-    parser.addOptions({ listenOption, dataOption, devOption, latestOption, updateOption });
+    const QCommandLineOption demoOption(QStringLiteral("demo"),
+        QStringLiteral("Demo world around a position: demo people answer, new accounts get coins."),
+        QStringLiteral("LAT,LNG"));
+    parser.addOptions({ listenOption, dataOption, devOption, latestOption, updateOption, demoOption });
     parser.process(app);
 
     const QString latestVersion = parser.value(latestOption).trimmed();
@@ -125,6 +151,11 @@ int ServiceMain::run(int argc, char **argv)
     dataDir = QDir(dataDir).absolutePath();
 
     const bool dev = parser.isSet(devOption);
+    const bool demo = parser.isSet(demoOption);
+    double demoLat = 0;
+    double demoLng = 0;
+    if (demo && !parsePosition(parser.value(demoOption), &demoLat, &demoLng))
+        return fail(QStringLiteral("--demo wants LAT,LNG"));
     const int iterations = PasswordHasher::configuredIterations();
     if (iterations < PasswordHasher::DefaultIterations)
         std::fprintf(stderr, "zelvo-service: password hashing lowered to %d rounds (test setting)\n", iterations);
@@ -148,6 +179,12 @@ int ServiceMain::run(int argc, char **argv)
     PushChannel push(db, clock);
     NoticeQueue notices(db, clock, users, push);
     ServiceContext ctx { db, clock, hasher, sessions, auth, sms, throttle, users, images, push, notices, dev };
+    ctx.demo = demo;
+    ctx.demoLat = demoLat;
+    ctx.demoLng = demoLng;
+    Ledger ledger(db, clock);
+    AppointmentBook book(db, clock, ledger, users, notices);
+    DemoPeople demoPeople(db, clock, book);
 
     ServiceRouter router;
     AccountApi account(ctx);
@@ -158,6 +195,22 @@ int ServiceMain::run(int argc, char **argv)
     ExchangePage exchange(ctx);
     SocialApi social(db, clock);
     DevApi devApi(ctx);
+    AppointmentApi appointments(ctx, book);
+    WalletApi wallet(ctx, ledger);
+    // Once per second of service clock is soon enough; a clock moved by /dev/clock sweeps at once.
+    qint64 lastSweepMs = 0;
+    appointments.setBeforeEach([&] {
+        const qint64 now = clock.nowMs();
+        if (now >= lastSweepMs && now - lastSweepMs < 1000)
+            return;
+        lastSweepMs = now;
+        book.lapseDue();
+        if (demo)
+            demoPeople.tick();
+    });
+    if (demo)
+        appointments.setAfterChat(
+            [&](qint64 eid, qint64 sender, qint64 recipient) { demoPeople.answerChat(eid, sender, recipient); });
     account.registerRoutes(router);
     photos.registerRoutes(router);
     messages.registerRoutes(router);
@@ -165,8 +218,21 @@ int ServiceMain::run(int argc, char **argv)
     more.registerRoutes(router);
     exchange.registerRoutes(router);
     social.registerRoutes(router);
-    if (dev)
+    appointments.registerRoutes(router);
+    wallet.registerRoutes(router);
+    if (dev) {
         devApi.registerRoutes(router);
+        wallet.registerDevRoutes(router);
+    }
+
+    // Lapses (and the demo people's answers) also happen with nobody asking.
+    QTimer sweepTimer;
+    QObject::connect(&sweepTimer, &QTimer::timeout, &app, [&] {
+        book.lapseDue();
+        if (demo)
+            demoPeople.tick();
+    });
+    sweepTimer.start(demo ? 1000 : 30000);
 
     if (::socketpair(AF_UNIX, SOCK_STREAM, 0, signalPipe) != 0)
         return fail(QStringLiteral("cannot set up signal handling"));
