@@ -2,6 +2,7 @@
 
 #include "Application.h"
 #include "ApplicationDelegate.h"
+#include "CredentialStore.h"
 #include "UrlSchemeRouter.h"
 #include "WebView.h"
 #include "WindowShell.h"
@@ -129,6 +130,8 @@ int applicationMain(int argc, char **argv, const std::function<std::unique_ptr<A
     if (ApplicationDelegate *d = app->delegate())
         d->applicationWillTerminate(app);
     app->setDelegate(nullptr);
+    // Keychain writes run in the background; a token stored just before quitting still lands.
+    CredentialStore::standard().waitForPendingWrites();
     return rc;
 }
 

@@ -226,7 +226,9 @@ void tst_ZVSettings::memoryFallbackChild()
     if (!qEnvironmentVariableIsSet("ZV_CREDENTIAL_CHILD"))
         QSKIP("runs only as the child of noCredentialStoreKeepsSecretsInMemory");
     ZVSettings::storeLogin(QStringLiteral("2"), QStringLiteral("child-secret"), QStringLiteral("139"));
-    QVERIFY(!Platform::CredentialStore::standard().isAvailable());
+    // The writes fail in the background; the secret is readable at once all the same.
+    QCOMPARE(ZVSettings::token(), QStringLiteral("child-secret"));
+    QTRY_VERIFY(!Platform::CredentialStore::standard().isAvailable());
     QCOMPARE(ZVSettings::token(), QStringLiteral("child-secret"));
     ZVSettings::setValue(ZVSettings::AccessToken(ZVSettings::SinaWeibo), QStringLiteral("child-secret-2"));
     QCOMPARE(
