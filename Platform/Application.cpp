@@ -4,8 +4,11 @@
 #include "WindowShell.h"
 
 #include <QApplication>
+#include <QDebug>
 #include <QEvent>
 #include <QFontDatabase>
+#include <QLibraryInfo>
+#include <QTranslator>
 
 namespace Platform {
 
@@ -118,6 +121,24 @@ void Application::installAppFont()
         return;
     installed = true;
     QApplication::setFont(appFont(14));
+}
+
+bool Application::installQtTranslations()
+{
+    static bool installed = false;
+    if (installed || !QCoreApplication::instance())
+        return installed;
+    const QString folder = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
+    // Kept for the rest of the process, as the application uses it.
+    auto *translator = new QTranslator(QCoreApplication::instance());
+    if (!translator->load(QStringLiteral("qtbase_zh_CN"), folder)) {
+        qInfo().noquote() << "Qt's Chinese translations not found in" << folder << "; Qt's own texts stay in English";
+        delete translator;
+        return false;
+    }
+    QCoreApplication::installTranslator(translator);
+    installed = true;
+    return true;
 }
 
 } // namespace Platform

@@ -77,6 +77,7 @@ int applicationMain(int argc, char **argv, const std::function<std::unique_ptr<A
     QApplication qtApp(argc, argv);
     QApplication::setApplicationName(QStringLiteral("zelvo"));
     QApplication::setQuitOnLastWindowClosed(true);
+    Application::installQtTranslations();
 
     // One client per user: a second start hands its URLs (a desktop entry passes one as %u)
     // to the running client and ends.
