@@ -108,7 +108,9 @@ QStringList engineModuleCandidates()
 }
 
 // Chromium cannot sandbox a process running as root and ends the whole program when asked
-// to; as root the engine therefore starts without its sandbox. Other users keep it.
+// to; as root the engine therefore starts without its sandbox. Other users keep it. Said
+// just before the module loads: the engine reads it when it starts, and a run that opens no
+// page says nothing.
 void disableEngineSandboxForRoot()
 {
     static bool done = false;
@@ -318,7 +320,6 @@ void WebView::prepareApplication()
     // The engine shares GL contexts with the widgets; that must be said before the
     // application object exists, even though the engine itself comes much later.
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-    disableEngineSandboxForRoot();
 }
 
 } // namespace Platform
