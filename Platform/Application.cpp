@@ -4,9 +4,12 @@
 #include "WindowShell.h"
 
 #include <QApplication>
+#include <QDebug>
 #include <QEvent>
 #include <QFile>
 #include <QFontDatabase>
+#include <QLibraryInfo>
+#include <QTranslator>
 #include <QPalette>
 #include <QWidget>
 
@@ -146,6 +149,24 @@ void Application::installAppLooks()
     palette.setColor(QPalette::Highlight, probe.palette().color(QPalette::Highlight));
     QApplication::setPalette(palette);
     qApp->setStyleSheet(sheet);
+}
+
+bool Application::installQtTranslations()
+{
+    static bool installed = false;
+    if (installed || !QCoreApplication::instance())
+        return installed;
+    const QString folder = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
+    // Kept for the rest of the process, as the application uses it.
+    auto *translator = new QTranslator(QCoreApplication::instance());
+    if (!translator->load(QStringLiteral("qtbase_zh_CN"), folder)) {
+        qInfo().noquote() << "Qt's Chinese translations not found in" << folder << "; Qt's own texts stay in English";
+        delete translator;
+        return false;
+    }
+    QCoreApplication::installTranslator(translator);
+    installed = true;
+    return true;
 }
 
 } // namespace Platform

@@ -40,6 +40,9 @@ public:
     static QString appFontFamily();
     // The client's font at a size in points (pixels on the 320-point canvas).
     static QFont appFont(int pointSize);
+    // Qt's own texts (dialog buttons, the file chooser) in the client's language, Chinese, from
+    // Qt's translations (Debian: qt6-translations-l10n). Once; false when they are not there.
+    static bool installQtTranslations();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
