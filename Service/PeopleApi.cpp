@@ -99,7 +99,7 @@ ServiceReply PeopleApi::userNear(const ServiceRequest &request)
     if (!optionalChoice(request.param(QStringLiteral("age_area")), 3, &filter.ageArea))
         return Envelope::fail(Envelope::BadInput, QStringLiteral("年龄条件不正确"));
     filter.city = request.param(QStringLiteral("city")).trimmed();
-    if (filter.city == QLatin1String("不限城市"))
+    if (filter.city == QStringLiteral("不限城市"))
         filter.city.clear();
     if (filter.city.size() > 40)
         return Envelope::fail(Envelope::BadInput, QStringLiteral("城市名称不正确"));
