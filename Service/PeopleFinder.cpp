@@ -9,7 +9,7 @@
 namespace {
 
 constexpr double KmPerDegree = 111.32;
-constexpr double FirstRadiusKm = 0.25;
+constexpr double FirstRadiusKm = 1;
 constexpr double WholeEarthKm = 20040;
 
 struct Box {
@@ -71,36 +71,31 @@ PeopleFinder::PeopleFinder(ServiceDatabase &db)
 
 std::optional<QList<qint64>> PeopleFinder::nearest(double lat, double lng, const Filter &filter, int offset, int limit)
 {
-    // Widen a box until it holds enough matches. The last of them lies within radius × √2,
-    // so the box of that radius holds every one of the nearest `needed`.
+    // Search a box around the point, nearest first, widening it until the last person wanted
+    // lies within the circle the box encloses: nobody outside the box can then be nearer.
+    // Distances are flat-earth, which ranks correctly at these scales.
     const qint64 needed = qint64(offset) + limit;
-    double radius = FirstRadiusKm;
-    for (;;) {
-        QVariantList binds = boxBinds(boxAround(lat, lng, radius));
-        const QString sql = QStringLiteral("SELECT COUNT(*) FROM (SELECT 1") + FromBox + filterSql(filter, &binds)
-            + QStringLiteral(" LIMIT ?)");
-        binds << needed;
-        const QVariant count = m_db.scalar(sql, binds);
-        if (!count.isValid())
-            return std::nullopt;
-        if (count.toLongLong() >= needed || radius >= WholeEarthKm)
-            break;
-        radius *= 2;
-    }
-
-    // Order by the flat-earth distance, which ranks correctly at these scales.
     const double cosLat = std::cos(qDegreesToRadians(lat));
-    QVariantList binds = boxBinds(boxAround(lat, lng, std::min(radius * M_SQRT2, WholeEarthKm)));
-    QString sql = QStringLiteral("SELECT u.id") + FromBox + filterSql(filter, &binds)
-        + QStringLiteral(" ORDER BY (u.lat - ?) * (u.lat - ?) + (u.lng - ?) * (u.lng - ?) * ?, u.id LIMIT ? OFFSET ?");
-    binds << lat << lat << lng << lng << cosLat * cosLat << limit << offset;
-    auto query = m_db.exec(sql, binds);
-    if (!query)
-        return std::nullopt;
-    QList<qint64> ids;
-    while (query->next())
-        ids.append(query->value(0).toLongLong());
-    return ids;
+    for (double radius = FirstRadiusKm;; radius *= 2) {
+        const bool wholeEarth = radius >= WholeEarthKm;
+        QVariantList binds { lat, lat, lng, lng, cosLat * cosLat };
+        binds += boxBinds(boxAround(lat, lng, std::min(radius, WholeEarthKm)));
+        const QString sql
+            = QStringLiteral("SELECT u.id, (u.lat - ?) * (u.lat - ?) + (u.lng - ?) * (u.lng - ?) * ? AS d2") + FromBox
+            + filterSql(filter, &binds) + QStringLiteral(" ORDER BY d2, u.id LIMIT ?");
+        binds << needed;
+        auto query = m_db.exec(sql, binds);
+        if (!query)
+            return std::nullopt;
+        QList<qint64> ids;
+        double lastKm = 0;
+        while (query->next()) {
+            ids.append(query->value(0).toLongLong());
+            lastKm = std::sqrt(query->value(1).toDouble()) * KmPerDegree;
+        }
+        if (wholeEarth || (ids.size() >= needed && lastKm <= radius))
+            return ids.mid(std::min<qint64>(offset, ids.size()));
+    }
 }
 
 std::optional<QList<qint64>> PeopleFinder::recentlyActive(const Filter &filter, int offset, int limit)

@@ -280,7 +280,11 @@ bool UserStore::setPosition(qint64 uid, double lat, double lng)
 
 bool UserStore::touchActive(qint64 uid)
 {
-    return m_db.exec(QStringLiteral("UPDATE users SET active_time = ? WHERE id = ?"), { m_clock.nowMs(), uid })
+    // Activity to the minute is enough to order a list, and spares a write per request.
+    const qint64 now = m_clock.nowMs();
+    return m_db
+        .exec(QStringLiteral("UPDATE users SET active_time = ? WHERE id = ? AND active_time < ?"),
+            { now, uid, now - ActiveResolutionMs })
         .has_value();
 }
 

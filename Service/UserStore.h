@@ -69,7 +69,9 @@ public:
 
     // The user's last known position, kept in users and in the spatial index.
     bool setPosition(qint64 uid, double lat, double lng);
+    // Marks the user active now, unless they were within the last ActiveResolutionMs.
     bool touchActive(qint64 uid);
+    static constexpr qint64 ActiveResolutionMs = 60 * 1000;
 
     bool isPushOn(qint64 uid);
     bool setPush(qint64 uid, bool on);

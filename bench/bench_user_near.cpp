@@ -1,6 +1,7 @@
 // "Api/user_near" against zelvo-service on loopback with 100,000 people seeded around
 // Shanghai: the time of each first-page request (20 people), one run of many requests from
-// random points, reported as p50 and p99. Also with every filter set, and without a position.
+// random points (each stores the asker's new position), reported as p50 and p99. Also from
+// the same place again, with every filter set, and without a position.
 #include "ServiceFixture.h"
 
 #include <QCoreApplication>
@@ -27,14 +28,15 @@ constexpr int Requests = 500;
 ZVServiceFixture *service = nullptr;
 ZVServiceFixture::Account asker;
 
-void runRequests(benchmark::State &state, const ZVServiceFixture::Params &filters, bool withPosition)
+void runRequests(
+    benchmark::State &state, const ZVServiceFixture::Params &filters, bool withPosition, bool samePlace = false)
 {
     QRandomGenerator random(7);
     std::vector<double> ms;
     int shortPages = 0;
     for (auto _ : state) {
-        const double lat = Lat + (random.generateDouble() - 0.5) * 0.5;
-        const double lng = Lng + (random.generateDouble() - 0.5) * 0.5;
+        const double lat = samePlace ? Lat : Lat + (random.generateDouble() - 0.5) * 0.5;
+        const double lng = samePlace ? Lng : Lng + (random.generateDouble() - 0.5) * 0.5;
         ZVServiceFixture::Params params { { QStringLiteral("uid"), asker.uid },
             { QStringLiteral("page"), QStringLiteral("1") }, { QStringLiteral("limit"), QStringLiteral("20") },
             { QStringLiteral("lng"), withPosition ? QString::number(lng, 'f', 6) : QString() },
@@ -60,6 +62,12 @@ void runRequests(benchmark::State &state, const ZVServiceFixture::Params &filter
 void BM_UserNearFirstPage(benchmark::State &state)
 {
     runRequests(state, {}, true);
+}
+
+// Refreshing where the last request was made: the position is already stored.
+void BM_UserNearFirstPageSamePlace(benchmark::State &state)
+{
+    runRequests(state, {}, true, true);
 }
 
 void BM_UserNearFirstPageFiltered(benchmark::State &state)
@@ -95,6 +103,7 @@ void BM_BaselineIsFriend(benchmark::State &state)
 
 BENCHMARK(BM_BaselineIsFriend)->Iterations(Requests)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_UserNearFirstPage)->Iterations(Requests)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_UserNearFirstPageSamePlace)->Iterations(Requests)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_UserNearFirstPageFiltered)->Iterations(Requests)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_UserNearWithoutPosition)->Iterations(Requests)->UseManualTime()->Unit(benchmark::kMillisecond);
 
