@@ -250,7 +250,8 @@ ServiceReply AccountApi::userUpdate(const ServiceRequest &request)
             continue;
         const QString text = request.param(param);
         if (param == QLatin1String("image")) {
-            QString name;
+            // An empty text clears the avatar; a null QString would bind as NULL.
+            QString name = QStringLiteral("");
             if (!text.isEmpty()) {
                 name = ImageStore::nameFrom(text);
                 if (name.isEmpty() || m_ctx.images.ownerOf(name) != uid)
@@ -268,7 +269,7 @@ ServiceReply AccountApi::userUpdate(const ServiceRequest &request)
         } else {
             if (text.size() > rule.maxLength)
                 return Envelope::fail(Envelope::BadInput, rule.tooLong);
-            values.append({ column, text });
+            values.append({ column, text.isNull() ? QStringLiteral("") : text });
         }
     }
     if (!m_ctx.users.update(*uid, values))

@@ -101,6 +101,27 @@ private Q_SLOTS:
         QCOMPARE(regTime, qint64(own.value(QStringLiteral("create_time")).toDouble()) / 1000);
     }
 
+    void profileTextsAndAvatarCanBeCleared()
+    {
+        const auto erin = service->registerUser(QStringLiteral("13600000005"));
+        QVERIFY(erin.isValid());
+        const QJsonObject uploaded
+            = service->upload(QStringLiteral("Api/upload_image"), {}, ZVServiceFixture::sampleJpeg(), erin.token);
+        const QString url = data(uploaded).value(QStringLiteral("image")).toString();
+        QCOMPARE(status(service->post(QStringLiteral("Api/user_update"),
+                     { { QStringLiteral("uid"), erin.uid }, { QStringLiteral("image"), url },
+                         { QStringLiteral("signature"), QStringLiteral("你好") } },
+                     erin.token)),
+            0);
+        const QJsonObject cleared = service->post(QStringLiteral("Api/user_update"),
+            { { QStringLiteral("uid"), erin.uid }, { QStringLiteral("image"), QString() },
+                { QStringLiteral("signature"), QString() } },
+            erin.token);
+        QCOMPARE(status(cleared), 0);
+        QCOMPARE(data(cleared).value(QStringLiteral("image")).toString(), QString());
+        QCOMPARE(data(cleared).value(QStringLiteral("signature")).toString(), QString());
+    }
+
     void neverSavedPreferencesReadEmpty()
     {
         const QJsonObject reply = eventInfo(bob);
