@@ -215,7 +215,8 @@ ServiceReply AccountApi::userInfo(const ServiceRequest &request)
         if (!uid)
             return Envelope::fail(Envelope::BadInput, QStringLiteral("用户编号不正确"));
     }
-    const auto user = m_ctx.users.userObject(*uid, request.baseUrl(), *uid == *caller);
+    const auto user = *uid == *caller ? m_ctx.users.userObject(*uid, request.baseUrl(), true)
+                                      : m_ctx.users.publicUser(*uid, request.baseUrl());
     if (!user)
         return Envelope::fail(Envelope::NotFound, QStringLiteral("用户不存在"));
     return Envelope::ok(*user);
@@ -252,7 +253,8 @@ ServiceReply AccountApi::userUpdate(const ServiceRequest &request)
             continue;
         const QString text = request.param(param);
         if (param == QLatin1String("image")) {
-            QString name;
+            // An empty text clears the avatar; a null QString would bind as NULL.
+            QString name = QStringLiteral("");
             if (!text.isEmpty()) {
                 name = ImageStore::nameFrom(text);
                 if (name.isEmpty() || m_ctx.images.ownerOf(name) != uid)
@@ -270,7 +272,7 @@ ServiceReply AccountApi::userUpdate(const ServiceRequest &request)
         } else {
             if (text.size() > rule.maxLength)
                 return Envelope::fail(Envelope::BadInput, rule.tooLong);
-            values.append({ column, text });
+            values.append({ column, text.isNull() ? QStringLiteral("") : text });
         }
     }
     if (!m_ctx.users.update(*uid, values))

@@ -5,6 +5,7 @@
 #include "AppointmentBook.h"
 #include "Authorizer.h"
 #include "DemoPeople.h"
+#include "DemoWorld.h"
 #include "DevApi.h"
 #include "ExchangePage.h"
 #include "ImageStore.h"
@@ -12,8 +13,10 @@
 #include "LoginThrottle.h"
 #include "MessageApi.h"
 #include "MoreApi.h"
+#include "MineApi.h"
 #include "NoticeQueue.h"
 #include "PasswordHasher.h"
+#include "PeopleApi.h"
 #include "PhotoApi.h"
 #include "PushChannel.h"
 #include "ServiceAdmin.h"
@@ -39,6 +42,7 @@
 #include <QVersionNumber>
 #include <QTimer>
 
+#include <cmath>
 #include <csignal>
 #include <cstdio>
 #include <sys/socket.h>
@@ -77,11 +81,11 @@ bool parsePosition(const QString &text, double *lat, double *lng)
     const QStringList parts = text.split(QLatin1Char(','));
     if (parts.size() != 2)
         return false;
-    bool okLat = false;
-    bool okLng = false;
-    *lat = parts.at(0).trimmed().toDouble(&okLat);
-    *lng = parts.at(1).trimmed().toDouble(&okLng);
-    return okLat && okLng && *lat >= -90 && *lat <= 90 && *lng >= -180 && *lng <= 180;
+    bool okLat = false, okLng = false;
+    *lat = parts[0].trimmed().toDouble(&okLat);
+    *lng = parts[1].trimmed().toDouble(&okLng);
+    return okLat && okLng && std::isfinite(*lat) && std::isfinite(*lng) && std::abs(*lat) <= 85
+        && std::abs(*lng) <= 180;
 }
 
 int fail(const QString &message)
@@ -114,9 +118,12 @@ int ServiceMain::run(int argc, char **argv)
     const QCommandLineOption updateOption(QStringLiteral("update-url"),
         QStringLiteral("Where older clients get the newest version."), QStringLiteral("URL"));
     const QCommandLineOption demoOption(QStringLiteral("demo"),
-        QStringLiteral("Demo world around a position: demo people answer, new accounts get coins."),
+        QStringLiteral("A demo world around this position: people seeded once per data folder, who answer; new accounts get coins."),
         QStringLiteral("LAT,LNG"));
-    parser.addOptions({ listenOption, dataOption, devOption, latestOption, updateOption, demoOption });
+    const QCommandLineOption walletOption(QStringLiteral("wallet-entry"),
+        QStringLiteral("Answer of Api/get_chongzhi_type: 1 shows the wallet entry, 2 hides it."), QStringLiteral("1|2"),
+        QStringLiteral("1"));
+    parser.addOptions({ listenOption, dataOption, devOption, latestOption, updateOption, demoOption, walletOption });
     parser.process(app);
 
     const QString latestVersion = parser.value(latestOption).trimmed();
@@ -151,11 +158,13 @@ int ServiceMain::run(int argc, char **argv)
     dataDir = QDir(dataDir).absolutePath();
 
     const bool dev = parser.isSet(devOption);
+    double demoLat = 0, demoLng = 0;
     const bool demo = parser.isSet(demoOption);
-    double demoLat = 0;
-    double demoLng = 0;
     if (demo && !parsePosition(parser.value(demoOption), &demoLat, &demoLng))
-        return fail(QStringLiteral("--demo wants LAT,LNG"));
+        return fail(QStringLiteral("--demo wants LAT,LNG in degrees"));
+    const QString walletEntry = parser.value(walletOption);
+    if (walletEntry != QLatin1String("1") && walletEntry != QLatin1String("2"))
+        return fail(QStringLiteral("--wallet-entry wants 1 or 2"));
     const int iterations = PasswordHasher::configuredIterations();
     if (iterations < PasswordHasher::DefaultIterations)
         std::fprintf(stderr, "zelvo-service: password hashing lowered to %d rounds (test setting)\n", iterations);
@@ -178,10 +187,13 @@ int ServiceMain::run(int argc, char **argv)
         return fail(error);
     PushChannel push(db, clock);
     NoticeQueue notices(db, clock, users, push);
-    ServiceContext ctx { db, clock, hasher, sessions, auth, sms, throttle, users, images, push, notices, dev };
-    ctx.demo = demo;
-    ctx.demoLat = demoLat;
-    ctx.demoLng = demoLng;
+    ServiceContext ctx { db, clock, hasher, sessions, auth, sms, throttle, users, images, push, notices, dev, demo,
+        demoLat, demoLng };
+    if (demo) {
+        DemoWorld world(db, users, images, clock);
+        if (!world.seedOnce(demoLat, demoLng, &error))
+            return fail(error);
+    }
     Ledger ledger(db, clock);
     AppointmentBook book(db, clock, ledger, users, notices);
     DemoPeople demoPeople(db, clock, book);
@@ -211,7 +223,11 @@ int ServiceMain::run(int argc, char **argv)
     if (demo)
         appointments.setAfterChat(
             [&](qint64 eid, qint64 sender, qint64 recipient) { demoPeople.answerChat(eid, sender, recipient); });
+    PeopleApi people(ctx);
+    MineApi mine(ctx, walletEntry.toInt());
     account.registerRoutes(router);
+    people.registerRoutes(router);
+    mine.registerRoutes(router);
     photos.registerRoutes(router);
     messages.registerRoutes(router);
     web.registerRoutes(router);
