@@ -1,6 +1,7 @@
 #include "AccountApi.h"
 
 #include "Authorizer.h"
+#include "DemoPeople.h"
 #include "Envelope.h"
 #include "ImageStore.h"
 #include "LoginThrottle.h"
@@ -147,6 +148,8 @@ ServiceReply AccountApi::userNew(const ServiceRequest &request)
     if (!uid)
         return Envelope::serverError();
     m_ctx.sms.consume(number);
+    if (m_ctx.demo)
+        DemoPeople::welcome(m_ctx.db, m_ctx.clock, *uid);
     return loggedIn(*uid, request, QStringLiteral("注册成功"));
 }
 

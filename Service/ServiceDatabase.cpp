@@ -106,6 +106,83 @@ const QList<QStringList> &migrations()
             ))"),
             QStringLiteral("CREATE INDEX notices_pending ON notices(uid, polled, id)"),
         },
+        {
+            // Appointments and the coins behind them. Balances live in coin_accounts ("user:ID",
+            // "escrow:EID", "fee"); every movement is a ledger row, a top-up one with no source.
+            QStringLiteral("CREATE TABLE IF NOT EXISTS demo_people (uid INTEGER PRIMARY KEY REFERENCES users(id) ON "
+                           "DELETE CASCADE)"),
+            QStringLiteral(R"(CREATE TABLE coin_accounts (
+                account TEXT PRIMARY KEY,
+                balance INTEGER NOT NULL DEFAULT 0 CHECK (balance >= 0)
+            ))"),
+            QStringLiteral(R"(CREATE TABLE ledger (
+                id INTEGER PRIMARY KEY AUTOINCREMENT,
+                create_time INTEGER NOT NULL,
+                kind TEXT NOT NULL,
+                from_account TEXT,
+                to_account TEXT NOT NULL,
+                amount INTEGER NOT NULL CHECK (amount > 0),
+                eid INTEGER,
+                ref TEXT NOT NULL DEFAULT ''
+            ))"),
+            QStringLiteral("CREATE INDEX ledger_from ON ledger(from_account)"),
+            QStringLiteral("CREATE INDEX ledger_to ON ledger(to_account)"),
+            QStringLiteral(R"(CREATE TABLE appointments (
+                id INTEGER PRIMARY KEY AUTOINCREMENT,
+                uid_ask INTEGER NOT NULL REFERENCES users(id),
+                uid_recv INTEGER NOT NULL REFERENCES users(id),
+                city TEXT NOT NULL DEFAULT '',
+                item TEXT NOT NULL DEFAULT '',
+                place TEXT NOT NULL DEFAULT '',
+                begintime TEXT NOT NULL DEFAULT '',
+                endtime TEXT NOT NULL DEFAULT '',
+                begindate TEXT NOT NULL,
+                enddate TEXT NOT NULL,
+                coins INTEGER NOT NULL CHECK (coins >= 0),
+                state TEXT NOT NULL DEFAULT '0',
+                content TEXT NOT NULL DEFAULT '',
+                address TEXT NOT NULL DEFAULT '',
+                create_time INTEGER NOT NULL,
+                update_time INTEGER NOT NULL,
+                lapse_time INTEGER NOT NULL,
+                start_time INTEGER,
+                close_time INTEGER,
+                fail_type TEXT NOT NULL DEFAULT '',
+                back_coins INTEGER NOT NULL DEFAULT 0,
+                recv_user_coins INTEGER NOT NULL DEFAULT 0,
+                zelvo_coins INTEGER NOT NULL DEFAULT 0,
+                back_content TEXT NOT NULL DEFAULT '',
+                answer_content TEXT NOT NULL DEFAULT ''
+            ))"),
+            QStringLiteral("CREATE INDEX appointments_ask ON appointments(uid_ask, id)"),
+            QStringLiteral("CREATE INDEX appointments_recv ON appointments(uid_recv, id)"),
+            QStringLiteral("CREATE INDEX appointments_state ON appointments(state, lapse_time)"),
+            QStringLiteral(R"(CREATE TABLE chats (
+                id INTEGER PRIMARY KEY AUTOINCREMENT,
+                eid INTEGER NOT NULL REFERENCES appointments(id),
+                sender INTEGER NOT NULL REFERENCES users(id),
+                recipient INTEGER NOT NULL REFERENCES users(id),
+                message TEXT NOT NULL,
+                create_time INTEGER NOT NULL
+            ))"),
+            QStringLiteral("CREATE INDEX chats_eid ON chats(eid, id)"),
+            QStringLiteral(R"(CREATE TABLE complaints (
+                id INTEGER PRIMARY KEY AUTOINCREMENT,
+                eid INTEGER NOT NULL REFERENCES appointments(id),
+                uid INTEGER NOT NULL REFERENCES users(id),
+                complainer INTEGER NOT NULL REFERENCES users(id),
+                content TEXT NOT NULL,
+                create_time INTEGER NOT NULL
+            ))"),
+            QStringLiteral(R"(CREATE TABLE pay_orders (
+                order_id TEXT PRIMARY KEY,
+                uid INTEGER NOT NULL REFERENCES users(id) ON DELETE CASCADE,
+                payer TEXT NOT NULL DEFAULT '',
+                coins INTEGER NOT NULL CHECK (coins > 0),
+                create_time INTEGER NOT NULL,
+                paid_time INTEGER
+            ))"),
+        },
     };
     return steps;
 }

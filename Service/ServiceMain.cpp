@@ -1,15 +1,20 @@
 #include "ServiceMain.h"
 
 #include "AccountApi.h"
+#include "AppointmentApi.h"
+#include "AppointmentBook.h"
 #include "Authorizer.h"
+#include "DemoPeople.h"
 #include "DevApi.h"
 #include "ImageStore.h"
+#include "Ledger.h"
 #include "LoginThrottle.h"
 #include "MessageApi.h"
 #include "NoticeQueue.h"
 #include "PasswordHasher.h"
 #include "PhotoApi.h"
 #include "PushChannel.h"
+#include "ServiceAdmin.h"
 #include "ServiceClock.h"
 #include "ServiceContext.h"
 #include "ServiceDatabase.h"
@@ -18,6 +23,7 @@
 #include "SessionStore.h"
 #include "SmsCodes.h"
 #include "UserStore.h"
+#include "WalletApi.h"
 #include "WebPages.h"
 
 #include <QCommandLineParser>
@@ -26,6 +32,7 @@
 #include <QHostAddress>
 #include <QSocketNotifier>
 #include <QStandardPaths>
+#include <QTimer>
 
 #include <csignal>
 #include <cstdio>
@@ -59,6 +66,19 @@ bool parseListen(const QString &text, QString *host, quint16 *port)
     return true;
 }
 
+// "LAT,LNG" in degrees.
+bool parsePosition(const QString &text, double *lat, double *lng)
+{
+    const QStringList parts = text.split(QLatin1Char(','));
+    if (parts.size() != 2)
+        return false;
+    bool okLat = false;
+    bool okLng = false;
+    *lat = parts.at(0).trimmed().toDouble(&okLat);
+    *lng = parts.at(1).trimmed().toDouble(&okLng);
+    return okLat && okLng && *lat >= -90 && *lat <= 90 && *lng >= -180 && *lng <= 180;
+}
+
 int fail(const QString &message)
 {
     std::fprintf(stderr, "zelvo-service: %s\n", qPrintable(message));
@@ -69,6 +89,9 @@ int fail(const QString &message)
 
 int ServiceMain::run(int argc, char **argv)
 {
+    if (argc > 1 && qstrcmp(argv[1], "admin") == 0)
+        return ServiceAdmin::run(argc, argv);
+
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("zelvo-service"));
 
@@ -81,7 +104,10 @@ int ServiceMain::run(int argc, char **argv)
         QStringLiteral("data-dir"), QStringLiteral("Folder for the database and uploads."), QStringLiteral("DIR"));
     const QCommandLineOption devOption(
         QStringLiteral("dev"), QStringLiteral("Development mode: SMS codes in the log and the /dev endpoints."));
-    parser.addOptions({ listenOption, dataOption, devOption });
+    const QCommandLineOption demoOption(QStringLiteral("demo"),
+        QStringLiteral("Demo world around a position: demo people answer, new accounts get coins."),
+        QStringLiteral("LAT,LNG"));
+    parser.addOptions({ listenOption, dataOption, devOption, demoOption });
     parser.process(app);
 
     QString host;
@@ -105,6 +131,11 @@ int ServiceMain::run(int argc, char **argv)
     dataDir = QDir(dataDir).absolutePath();
 
     const bool dev = parser.isSet(devOption);
+    const bool demo = parser.isSet(demoOption);
+    double demoLat = 0;
+    double demoLng = 0;
+    if (demo && !parsePosition(parser.value(demoOption), &demoLat, &demoLng))
+        return fail(QStringLiteral("--demo wants LAT,LNG"));
     const int iterations = PasswordHasher::configuredIterations();
     if (iterations < PasswordHasher::DefaultIterations)
         std::fprintf(stderr, "zelvo-service: password hashing lowered to %d rounds (test setting)\n", iterations);
@@ -128,6 +159,12 @@ int ServiceMain::run(int argc, char **argv)
     PushChannel push(db, clock);
     NoticeQueue notices(db, clock, users, push);
     ServiceContext ctx { db, clock, hasher, sessions, auth, sms, throttle, users, images, push, notices, dev };
+    ctx.demo = demo;
+    ctx.demoLat = demoLat;
+    ctx.demoLng = demoLng;
+    Ledger ledger(db, clock);
+    AppointmentBook book(db, clock, ledger, users, notices);
+    DemoPeople demoPeople(db, clock, book);
 
     ServiceRouter router;
     AccountApi account(ctx);
@@ -135,12 +172,35 @@ int ServiceMain::run(int argc, char **argv)
     MessageApi messages(ctx);
     WebPages web(images);
     DevApi devApi(ctx);
+    AppointmentApi appointments(ctx, book);
+    WalletApi wallet(ctx, ledger);
+    appointments.setBeforeEach([&] {
+        book.lapseDue();
+        if (demo)
+            demoPeople.tick();
+    });
+    if (demo)
+        appointments.setAfterChat(
+            [&](qint64 eid, qint64 sender, qint64 recipient) { demoPeople.answerChat(eid, sender, recipient); });
     account.registerRoutes(router);
     photos.registerRoutes(router);
     messages.registerRoutes(router);
     web.registerRoutes(router);
-    if (dev)
+    appointments.registerRoutes(router);
+    wallet.registerRoutes(router);
+    if (dev) {
         devApi.registerRoutes(router);
+        wallet.registerDevRoutes(router);
+    }
+
+    // Lapses (and the demo people's answers) also happen with nobody asking.
+    QTimer sweepTimer;
+    QObject::connect(&sweepTimer, &QTimer::timeout, &app, [&] {
+        book.lapseDue();
+        if (demo)
+            demoPeople.tick();
+    });
+    sweepTimer.start(demo ? 1000 : 30000);
 
     if (::socketpair(AF_UNIX, SOCK_STREAM, 0, signalPipe) != 0)
         return fail(QStringLiteral("cannot set up signal handling"));

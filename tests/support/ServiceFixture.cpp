@@ -217,6 +217,22 @@ bool ZVServiceFixture::shiftClock(qint64 seconds)
     return r.status() == 0;
 }
 
+bool ZVServiceFixture::creditCoins(const QString &uid, qint64 coins)
+{
+    const Reply r = send("POST", QStringLiteral("dev/coins"),
+        formEncode({ { QStringLiteral("uid"), uid }, { QStringLiteral("coins"), QString::number(coins) } }),
+        "application/x-www-form-urlencoded");
+    return r.status() == 0;
+}
+
+bool ZVServiceFixture::setPrice(const QString &uid, const QString &price)
+{
+    const Reply r = send("POST", QStringLiteral("dev/price"),
+        formEncode({ { QStringLiteral("uid"), uid }, { QStringLiteral("price"), price } }),
+        "application/x-www-form-urlencoded");
+    return r.status() == 0;
+}
+
 ZVServiceFixture::Account ZVServiceFixture::registerUser(
     const QString &number, const QString &password, const QString &sex)
 {

@@ -58,6 +58,9 @@ public:
     QString smsCode(const QString &number);
     bool queueMessage(const QString &uid, const QString &text);
     bool shiftClock(qint64 seconds);
+    // Credits coins through the ledger and sets a user's price (`price_option`).
+    bool creditCoins(const QString &uid, qint64 coins);
+    bool setPrice(const QString &uid, const QString &price);
 
     // A request as the client sends it: the eight common parameters in the query (with
     // `token` as usertoken), the own parameters as a URL-encoded POST body (a GET when there

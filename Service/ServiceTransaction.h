@@ -1,0 +1,22 @@
+#pragma once
+
+class ServiceDatabase;
+
+// One write transaction, taken with BEGIN IMMEDIATE so that a second writer (another request,
+// or the admin command on the same file) waits instead of failing half-way. Rolled back unless
+// committed.
+class ServiceTransaction {
+public:
+    explicit ServiceTransaction(ServiceDatabase &db);
+    ~ServiceTransaction();
+    ServiceTransaction(const ServiceTransaction &) = delete;
+    ServiceTransaction &operator=(const ServiceTransaction &) = delete;
+
+    bool isActive() const { return m_active; }
+    bool commit();
+    void rollback();
+
+private:
+    ServiceDatabase &m_db;
+    bool m_active = false;
+};
