@@ -11,6 +11,8 @@
 #include "ZVTalkViewController.h"
 #include "ZVText.h"
 
+#include <cstdio>
+
 ZVAppointmentsDetailViewController::ZVAppointmentsDetailViewController(
     std::shared_ptr<ZVAppointments> appointments, QObject *parent)
     : ZVScreen(parent)
@@ -30,7 +32,10 @@ QString ZVAppointmentsDetailViewController::otherPartyId() const
 
 QString ZVAppointmentsDetailViewController::coinsText(double coins)
 {
-    return QString::asprintf("%.0f", coins);
+    // The C library's rounding (to even at an exact half), not Qt's (away from zero).
+    char text[32];
+    std::snprintf(text, sizeof text, "%.0f", coins);
+    return QString::fromLatin1(text);
 }
 
 void ZVAppointmentsDetailViewController::viewDidLoad()

@@ -3,6 +3,7 @@
 #include "Clock.h"
 #include "NavigationController.h"
 #include "ZVAppointmentsApi.h"
+#include "ZVAppointmentsDetailViewController.h"
 #include "ZVHomeNavigation.h"
 #include "ZVSettings.h"
 #include "ZVText.h"
@@ -59,7 +60,7 @@ void ZVMakeAppointmentsViewController::viewDidLoad()
     const float price = ZVText::floatValue(profile.price_option);
     ui.appointmentsPriceLabel->setText(
         QStringLiteral("本次约会发起需要支付%1Zelvo币，如对方拒绝，Zelvo币将全额返还到你的Zelvo账户。")
-            .arg(QString::asprintf("%.0f", double(price))));
+            .arg(ZVAppointmentsDetailViewController::coinsText(double(price))));
     loadDateItems();
 }
 

@@ -24,6 +24,8 @@ void ZVMyAppointmentsListTableViewCell::setRowItem(const ZVTableRow &rowItem)
     // The name grows with its text up to the state label.
     QLabel *name = ui.userNameLabel;
     name->setText(p.nickname);
+    // Measured in the font the style sheet gives it.
+    name->ensurePolished();
     name->setGeometry(name->x(), name->y(), 20, name->height());
     const int fitted = name->fontMetrics().horizontalAdvance(p.nickname);
     int width = std::max(20, fitted);

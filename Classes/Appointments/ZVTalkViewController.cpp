@@ -45,6 +45,17 @@ void ZVTalkViewController::viewDidLoad()
     loadData();
 }
 
+void ZVTalkViewController::viewDidLayoutSubviews()
+{
+    ZVBasePullTableViewController::viewDidLayoutSubviews();
+    // The list over the input bar, together filling the content area.
+    const QRect area = contentView() ? contentView()->rect() : view()->rect();
+    const int bar = ui.inputView->height();
+    ui.talkContentView->setGeometry(area);
+    tableView()->setGeometry(0, 0, area.width(), area.height() - bar);
+    ui.inputView->setGeometry(0, area.height() - bar, area.width(), bar);
+}
+
 void ZVTalkViewController::reloadTableViewDataSource()
 {
     tableRequestStatus = StatusRefreshing;

@@ -16,6 +16,7 @@ public:
     const std::shared_ptr<ZVAppointments> &appointments() const { return m_appointments; }
 
     void viewDidLoad() override;
+    void viewDidLayoutSubviews() override;
     // One page of history: page 1, or the next older one for a pull.
     void loadData() override;
     void reloadTableViewDataSource() override;

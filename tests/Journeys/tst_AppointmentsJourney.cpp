@@ -200,6 +200,13 @@ private Q_SLOTS:
         QVERIFY(home());
     }
 
+    // Both charge 10 coins unless a test says otherwise.
+    void init()
+    {
+        QVERIFY(service->setPrice(alice.uid, QStringLiteral("10")));
+        QVERIFY(service->setPrice(bob.uid, QStringLiteral("10")));
+    }
+
     void cleanupTestCase()
     {
         app.reset();
@@ -278,7 +285,8 @@ private Q_SLOTS:
         auto *picker = ask->view()->findChild<ZVPickerView *>();
         QVERIFY(picker);
         QCOMPARE(picker->items(), ask->dateItems());
-        picker->picker()->selectRow(1, 0, false);
+        QTest::keyClick(picker->picker(), Qt::Key_Down);
+        app->settle(0.5);
         app->click(picker->confirmButton());
         app->settle(0.5);
         QCOMPARE(ask->ui.appointmentsDateLabel->text(), day(1));
@@ -339,7 +347,6 @@ private Q_SLOTS:
         QCOMPARE(app->screen<ZVMakeAppointmentsViewController>(), ask);
         QCOMPARE(ask->ui.appointmentsAddressTextFeild->text(), QStringLiteral("人民广场"));
         QCOMPARE(balance(alice), qint64(15));
-        QVERIFY(service->setPrice(bob.uid, QStringLiteral("10")));
     }
 
     void askerSeesEachStateAndActs()
@@ -440,7 +447,8 @@ private Q_SLOTS:
         app->settle(0.5);
         auto *picker = fail->view()->findChild<ZVPickerView *>();
         QVERIFY(picker);
-        picker->picker()->selectRow(1, 0, false);
+        QTest::keyClick(picker->picker(), Qt::Key_Down);
+        app->settle(0.5);
         app->click(picker->confirmButton());
         app->settle(0.5);
         QCOMPARE(fail->ui.failTypeLabel->text(), QStringLiteral("对方过错"));
@@ -629,6 +637,8 @@ private Q_SLOTS:
         QCOMPARE(list()->currentTab(), 1);
 
         // Into a detail and back: the first sub-tab again.
+        table->setContentOffset(QPointF(0, 0));
+        app->settle(0.2);
         tapRow(table, 0);
         QVERIFY(detail());
         detail()->doBack();
