@@ -47,9 +47,8 @@ QJsonObject appointmentJson(const QString &state, bool asked, const QString &nam
         { QStringLiteral("begindate"), QStringLiteral("2026-12-19") },
         { QStringLiteral("enddate"), QStringLiteral("2026-12-19") }, { QStringLiteral("coins"), QStringLiteral("100") },
         { QStringLiteral("state"), state }, { QStringLiteral("content"), QStringLiteral("期待见面，我会准时到。") },
-        { QStringLiteral("address"), QStringLiteral("徐汇区漕溪北路88号一楼") },
-        { QStringLiteral("back_coins"), 60 }, { QStringLiteral("recv_user_coins"), 34 },
-        { QStringLiteral("zelvo_coins"), 6 },
+        { QStringLiteral("address"), QStringLiteral("徐汇区漕溪北路88号一楼") }, { QStringLiteral("back_coins"), 60 },
+        { QStringLiteral("recv_user_coins"), 34 }, { QStringLiteral("zelvo_coins"), 6 },
         { QStringLiteral("back_content"), QStringLiteral("对方迟到了一个小时，没能一起吃饭。") } };
     o.insert(asked ? QStringLiteral("recv_user_info") : QStringLiteral("ask_user_info"),
         personJson(kOther, name, asked ? QStringLiteral("0") : QStringLiteral("1")));
@@ -84,7 +83,10 @@ public:
         ZVAppointmentsListViewController::viewWillAppear(animated);
         fill();
     }
-    void fill() { showPage(replyOf(QJsonObject { { QStringLiteral("status"), 0 }, { QStringLiteral("data"), rows } })); }
+    void fill()
+    {
+        showPage(replyOf(QJsonObject { { QStringLiteral("status"), 0 }, { QStringLiteral("data"), rows } }));
+    }
 
 protected:
     ZVApiCall pageCall(quint32, quint32) override { return {}; }
@@ -104,17 +106,20 @@ QImage listPage(int tab, const QJsonArray &rows)
     return stage.snap();
 }
 
-const QJsonArray kAskedRows = { appointmentJson(QStringLiteral("0"), true, QStringLiteral("林小雨"), QStringLiteral("35")),
-    appointmentJson(QStringLiteral("1"), true, QStringLiteral("王可欣"), QStringLiteral("34")),
-    appointmentJson(QStringLiteral("5"), true, QStringLiteral("孙晓彤"), QStringLiteral("33")),
-    appointmentJson(QStringLiteral("3"), true, QStringLiteral("赵一鸣的名字特别特别长"), QStringLiteral("32")) };
+const QJsonArray kAskedRows
+    = { appointmentJson(QStringLiteral("0"), true, QStringLiteral("林小雨"), QStringLiteral("35")),
+          appointmentJson(QStringLiteral("1"), true, QStringLiteral("王可欣"), QStringLiteral("34")),
+          appointmentJson(QStringLiteral("5"), true, QStringLiteral("孙晓彤"), QStringLiteral("33")),
+          appointmentJson(QStringLiteral("3"), true, QStringLiteral("赵一鸣的名字特别特别长"), QStringLiteral("32")) };
 
 ZVGallery::Registrar askedList(QStringLiteral("appointments_list_asked"), [] { return listPage(0, kAskedRows); });
-const QJsonArray kReceivedRows = { appointmentJson(QStringLiteral("0"), false, QStringLiteral("陈思远"), QStringLiteral("45")),
-    appointmentJson(QStringLiteral("2"), false, QStringLiteral("赵一鸣"), QStringLiteral("44")),
-    appointmentJson(QStringLiteral("6"), false, QStringLiteral("李想"), QStringLiteral("43")) };
+const QJsonArray kReceivedRows
+    = { appointmentJson(QStringLiteral("0"), false, QStringLiteral("陈思远"), QStringLiteral("45")),
+          appointmentJson(QStringLiteral("2"), false, QStringLiteral("赵一鸣"), QStringLiteral("44")),
+          appointmentJson(QStringLiteral("6"), false, QStringLiteral("李想"), QStringLiteral("43")) };
 
-ZVGallery::Registrar receivedList(QStringLiteral("appointments_list_received"), [] { return listPage(1, kReceivedRows); });
+ZVGallery::Registrar receivedList(
+    QStringLiteral("appointments_list_received"), [] { return listPage(1, kReceivedRows); });
 ZVGallery::Registrar receivedEmpty(QStringLiteral("appointments_list_received_empty"), [] { return listPage(1, {}); });
 ZVGallery::Registrar askedEmpty(QStringLiteral("appointments_list_empty"), [] { return listPage(0, {}); });
 
@@ -140,8 +145,9 @@ struct DetailPages {
 
 ZVGallery::Registrar makePage(QStringLiteral("appointments_make"), [] {
     ZVGalleryStage stage;
-    auto *screen = onStage(stage, new ZVMakeAppointmentsViewController(ZVPerson::modelWithDictionary(
-                                      personJson(kOther, QStringLiteral("林小雨"), QStringLiteral("0")))));
+    auto *screen = onStage(stage,
+        new ZVMakeAppointmentsViewController(
+            ZVPerson::modelWithDictionary(personJson(kOther, QStringLiteral("林小雨"), QStringLiteral("0")))));
     screen->ui.appointmentsAddressTextFeild->setText(QStringLiteral("徐汇区漕溪北路88号一楼"));
     return stage.snap();
 });
@@ -174,7 +180,8 @@ public:
     {
         QJsonArray chats;
         const QStringList texts = { QStringLiteral("好的，那就周六晚上六点，餐厅门口见。"), QStringLiteral("没问题～"),
-            QStringLiteral("我大概会提前十分钟到，到了给你发消息。如果堵车的话可能会晚一点，你先进去坐，我们订的是靠窗的位置。"),
+            QStringLiteral(
+                "我大概会提前十分钟到，到了给你发消息。如果堵车的话可能会晚一点，你先进去坐，我们订的是靠窗的位置。"),
             QStringLiteral("你好，很高兴认识你！") };
         int n = 0;
         for (const QString &text : texts) {

@@ -32,7 +32,8 @@ public:
         int backCoins, const QString &uidRecv);
     // The receiver answers a failure with a reason: `accept` false disputes it.
     static ZVApiCall datingFailByRecv(const QString &eid, const QString &reason, bool accept);
-    static ZVApiCall complainUser(const QString &eid, const QString &uid, const QString &text, const QString &complainer);
+    static ZVApiCall complainUser(
+        const QString &eid, const QString &uid, const QString &text, const QString &complainer);
 
     // A chat message: the sender travels in `uid_to`, the other party in `uid_from`.
     static ZVApiCall chat(const QString &eid, const QString &uidSelf, const QString &uidOther, const QString &message);

@@ -33,7 +33,7 @@ void ZVAppointmentsComplainUserViewController::doSend()
     const QString other = uid == a.uid_ask ? a.uid_recv : a.uid_ask;
     ZVSendOptions options;
     // Both buttons of the failure panel only close it.
-    options.retry = [] { };
+    options.retry = [] {};
     send(
         ZVAppointmentsApi::complainUser(a.appointmentsId, uid, text, other),
         [this](const ZVReply &) {

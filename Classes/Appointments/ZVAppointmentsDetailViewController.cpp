@@ -88,8 +88,8 @@ void ZVAppointmentsDetailViewController::loadData()
 
 void ZVAppointmentsDetailViewController::reloadAppointmentsStateViews()
 {
-    QWidget *containers[]
-        = { ui.buttonDriver1View, ui.buttonDriver2View, ui.buttonDriver3View, ui.buttonPeople2View, ui.buttonPeople3View };
+    QWidget *containers[] = { ui.buttonDriver1View, ui.buttonDriver2View, ui.buttonDriver3View, ui.buttonPeople2View,
+        ui.buttonPeople3View };
     for (QWidget *c : containers)
         c->setVisible(false);
     const ZVAppointments &a = *m_appointments;
@@ -120,7 +120,8 @@ void ZVAppointmentsDetailViewController::reloadAppointmentsStateViews()
         shown->setVisible(true);
 }
 
-void ZVAppointmentsDetailViewController::runAction(const QString &question, const ZVApiCall &call, const QString &newState)
+void ZVAppointmentsDetailViewController::runAction(
+    const QString &question, const ZVApiCall &call, const QString &newState)
 {
     const std::shared_ptr<ZVAppointments> record = m_appointments;
     confirm(

@@ -12,7 +12,8 @@
 class ZVAppointmentsDetailViewController : public ZVScreen<Ui::ZVAppointmentsDetailViewController> {
     Q_OBJECT
 public:
-    explicit ZVAppointmentsDetailViewController(std::shared_ptr<ZVAppointments> appointments, QObject *parent = nullptr);
+    explicit ZVAppointmentsDetailViewController(
+        std::shared_ptr<ZVAppointments> appointments, QObject *parent = nullptr);
 
     const std::shared_ptr<ZVAppointments> &appointments() const { return m_appointments; }
     // Whether the signed-in user asked for the appointment (anyone else acts as its receiver).

@@ -85,8 +85,8 @@ Platform::TableViewCell *ZVAppointmentsListViewController::tableViewCellForRowAt
 {
     const ZVTableRow row = tableViewRowItemForRowAtIndexPath(table, indexPath);
     if (row.itemAs<ZVMyAppointmentsListRowItem>()) {
-        auto *cell
-            = static_cast<ZVMyAppointmentsListTableViewCell *>(table->dequeueReusableCellWithIdentifier(kCellIdentifier));
+        auto *cell = static_cast<ZVMyAppointmentsListTableViewCell *>(
+            table->dequeueReusableCellWithIdentifier(kCellIdentifier));
         if (!cell)
             cell = new ZVMyAppointmentsListTableViewCell(kCellIdentifier);
         cell->setRowItem(row);

@@ -24,7 +24,8 @@ public:
         Platform::TableView *tableView, const Platform::IndexPath &indexPath) override;
     double tableViewHeightForRowAtIndexPath(
         Platform::TableView *tableView, const Platform::IndexPath &indexPath) override;
-    void tableViewDidSelectRowAtIndexPath(Platform::TableView *tableView, const Platform::IndexPath &indexPath) override;
+    void tableViewDidSelectRowAtIndexPath(
+        Platform::TableView *tableView, const Platform::IndexPath &indexPath) override;
     void requestDidFailed(ZVHTTPRequest *request) override;
 
 public Q_SLOTS:

@@ -46,7 +46,7 @@ void ZVAppointmentsRefusalSetFailedViewController::answer(bool accept)
     }
     ZVSendOptions options;
     // The screen has no load hook: "重试" only closes the panel and the user taps again.
-    options.retry = [] { };
+    options.retry = [] {};
     const std::shared_ptr<ZVAppointments> record = m_appointments;
     send(
         ZVAppointmentsApi::datingFailByRecv(record->appointmentsId, reason, accept),

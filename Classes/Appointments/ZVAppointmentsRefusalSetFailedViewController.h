@@ -8,8 +8,7 @@
 
 // The receiver answers a declared failure: accepts the refund the asker asked for, or disputes
 // it and brings in customer service, giving a reason either way.
-class ZVAppointmentsRefusalSetFailedViewController
-    : public ZVScreen<Ui::ZVAppointmentsRefusalSetFailedViewController> {
+class ZVAppointmentsRefusalSetFailedViewController : public ZVScreen<Ui::ZVAppointmentsRefusalSetFailedViewController> {
     Q_OBJECT
 public:
     explicit ZVAppointmentsRefusalSetFailedViewController(

@@ -80,7 +80,8 @@ void ZVAppointmentsSetFailedViewController::doChangedCoins()
     else if (back >= all)
         ui.coinsLabel->setText(QStringLiteral("申请全额退款%1Zelvo币").arg(all));
     else
-        ui.coinsLabel->setText(QStringLiteral("申请部分退款%1Zelvo币\n其余%2Zelvo币将打到对方账户").arg(back).arg(all - back));
+        ui.coinsLabel->setText(
+            QStringLiteral("申请部分退款%1Zelvo币\n其余%2Zelvo币将打到对方账户").arg(back).arg(all - back));
 }
 
 void ZVAppointmentsSetFailedViewController::doSend()

@@ -16,7 +16,8 @@ public:
     // The slider moves in hundredths of a coin; the refund is its value cut to a whole coin.
     static constexpr int kSliderSteps = 100;
 
-    explicit ZVAppointmentsSetFailedViewController(std::shared_ptr<ZVAppointments> appointments, QObject *parent = nullptr);
+    explicit ZVAppointmentsSetFailedViewController(
+        std::shared_ptr<ZVAppointments> appointments, QObject *parent = nullptr);
 
     const std::shared_ptr<ZVAppointments> &appointments() const { return m_appointments; }
     // The price (the record's coins as a whole number) and the refund chosen on the slider.

@@ -89,7 +89,8 @@ void ZVMakeAppointmentsViewController::doMakeAppointments()
 {
     ui.appointmentsAddressTextFeild->clearFocus();
     ui.appointmentsMsgTextFeild->clearFocus();
-    confirm(QStringLiteral("是否确认发起约会邀请？"), [this] { loadData(); }, ZVWarningView::Error);
+    confirm(
+        QStringLiteral("是否确认发起约会邀请？"), [this] { loadData(); }, ZVWarningView::Error);
 }
 
 void ZVMakeAppointmentsViewController::loadData()
@@ -107,8 +108,8 @@ void ZVMakeAppointmentsViewController::loadData()
         const QString info = reply.info();
         if (info.isEmpty())
             return false;
-        showWarning(ZVWarningView::Error, info, { QStringLiteral("充值"), QStringLiteral("确定") },
-            [this](unsigned index) {
+        showWarning(
+            ZVWarningView::Error, info, { QStringLiteral("充值"), QStringLiteral("确定") }, [this](unsigned index) {
                 if (index == 0)
                     buyCoins();
             });

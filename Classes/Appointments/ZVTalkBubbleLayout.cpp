@@ -24,8 +24,8 @@ void ZVTalkBubbleLayout::apply(QWidget *cellView, QLabel *timeLabel, QLabel *ico
     font.setPixelSize(int(ZVTalkListRowItem::kFontSize));
     contentLabel->setFont(font);
     const QFontMetricsF metrics(font);
-    const QRectF box = metrics.boundingRect(QRectF(0, 0, ZVTalkListRowItem::kTextWidth, 1e6),
-        Qt::TextWordWrap | Qt::TextWrapAnywhere, item.talk.message);
+    const QRectF box = metrics.boundingRect(
+        QRectF(0, 0, ZVTalkListRowItem::kTextWidth, 1e6), Qt::TextWordWrap | Qt::TextWrapAnywhere, item.talk.message);
     const int textWidth = int(std::ceil(std::min(box.width(), ZVTalkListRowItem::kTextWidth))) + 1;
     const int textHeight = std::max(18, int(std::ceil(box.height())));
     const int bubbleWidth = textWidth + 16;

@@ -39,8 +39,8 @@ void ZVTalkViewController::viewDidLoad()
     QPalette pal = ui.inputView->palette();
     pal.setColor(QPalette::Window, ZVDisplayHelper::themeColor(1.0f));
     ui.inputView->setPalette(pal);
-    ui.sendButton->setStyleSheet(QStringLiteral(
-        "QPushButton { background: white; color: rgb(32, 188, 181); border: none; border-radius: 8px; font-size: 15px; }"));
+    ui.sendButton->setStyleSheet(QStringLiteral("QPushButton { background: white; color: rgb(32, 188, 181); border: "
+                                                "none; border-radius: 8px; font-size: 15px; }"));
     tableRequestStatus = StatusIdle;
     loadData();
 }

@@ -35,6 +35,5 @@ protected:
     void showHistory(const ZVReply &reply, quint32 page);
 
 private:
-
     std::shared_ptr<ZVAppointments> m_appointments;
 };

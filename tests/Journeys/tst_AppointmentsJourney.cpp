@@ -69,13 +69,14 @@ private:
     // Bob's person as the service lists him, with his terms.
     ZVPerson person(const ZVServiceFixture::Account &who)
     {
-        const QJsonObject reply = service->post(QStringLiteral("Api/user_info"), { { QStringLiteral("uid"), who.uid } },
-            alice.token);
+        const QJsonObject reply
+            = service->post(QStringLiteral("Api/user_info"), { { QStringLiteral("uid"), who.uid } }, alice.token);
         return ZVPerson::modelWithDictionary(reply.value(QStringLiteral("data")));
     }
 
     // Asks over HTTP as `from` of `to`, for today's first offered day; answers the appointment id.
-    QString askOverHttp(const ZVServiceFixture::Account &from, const ZVServiceFixture::Account &to, const QString &price)
+    QString askOverHttp(
+        const ZVServiceFixture::Account &from, const ZVServiceFixture::Account &to, const QString &price)
     {
         const QString day
             = ZVMakeAppointmentsViewController::dateItemsFor(Platform::Clock::instance().now(), QString()).value(0);
@@ -97,7 +98,8 @@ private:
         const ZVServiceFixture::Account &other)
     {
         const QJsonObject reply = service->post(path,
-            { { QStringLiteral("eid"), eid }, { QStringLiteral("uid"), who.uid }, { QStringLiteral("uid_recv"), other.uid } },
+            { { QStringLiteral("eid"), eid }, { QStringLiteral("uid"), who.uid },
+                { QStringLiteral("uid_recv"), other.uid } },
             who.token);
         return reply.value(QStringLiteral("status")).toInt(-1) == 0;
     }
@@ -122,7 +124,8 @@ private:
     // The record of a row, and a tap on it.
     std::shared_ptr<ZVAppointments> rowRecord(int row)
     {
-        const ZVTableRow r = list()->tableViewRowItemForRowAtIndexPath(list()->tableView(), Platform::IndexPath(row, 0));
+        const ZVTableRow r
+            = list()->tableViewRowItemForRowAtIndexPath(list()->tableView(), Platform::IndexPath(row, 0));
         auto item = r.itemAs<ZVMyAppointmentsListRowItem>();
         return item ? item->appointments : nullptr;
     }
@@ -169,7 +172,11 @@ private:
     {
         const QJsonObject reply
             = service->post(QStringLiteral("Api/coins_by_uid"), { { QStringLiteral("uid"), who.uid } }, who.token);
-        return ZVDictionary(reply).getValidDicValueFromDic("data").value(QStringLiteral("coins")).toVariant().toLongLong();
+        return ZVDictionary(reply)
+            .getValidDicValueFromDic("data")
+            .value(QStringLiteral("coins"))
+            .toVariant()
+            .toLongLong();
     }
 
 private Q_SLOTS:
@@ -219,18 +226,19 @@ private Q_SLOTS:
         QTest::addColumn<QString>("start");
         QTest::addColumn<QString>("first");
         const QDateTime ten(QDate(2026, 12, 18), QTime(2, 0), QTimeZone::utc()); // 10:00 in Shanghai
-        QTest::newRow("before the hours: from today") << ten << QStringLiteral("14:00:00") << QStringLiteral("2026-12-18");
+        QTest::newRow("before the hours: from today")
+            << ten << QStringLiteral("14:00:00") << QStringLiteral("2026-12-18");
         QTest::newRow("one-digit hour") << ten << QStringLiteral("11:00:00") << QStringLiteral("2026-12-18");
         QTest::newRow("one-digit hour, passed") << ten << QStringLiteral("9:30:00") << QStringLiteral("2026-12-19");
         QTest::newRow("hours begun: from tomorrow")
             << ten.addSecs(5 * 3600) << QStringLiteral("14:00:00") << QStringLiteral("2026-12-19");
-        QTest::newRow("the exact second: from tomorrow") << ten << QStringLiteral("10:00:00") << QStringLiteral("2026-12-19");
+        QTest::newRow("the exact second: from tomorrow")
+            << ten << QStringLiteral("10:00:00") << QStringLiteral("2026-12-19");
         QTest::newRow("no start time") << ten << QString() << QStringLiteral("2026-12-19");
         QTest::newRow("no seconds") << ten << QStringLiteral("00:00") << QStringLiteral("2026-12-19");
         // 23:30 UTC on the 17th is 07:30 on the 18th in Shanghai.
-        QTest::newRow("Shanghai's day, not UTC's")
-            << QDateTime(QDate(2026, 12, 17), QTime(23, 30), QTimeZone::utc()) << QStringLiteral("08:00:00")
-            << QStringLiteral("2026-12-18");
+        QTest::newRow("Shanghai's day, not UTC's") << QDateTime(QDate(2026, 12, 17), QTime(23, 30), QTimeZone::utc())
+                                                   << QStringLiteral("08:00:00") << QStringLiteral("2026-12-18");
     }
 
     void dateOffers()
@@ -249,7 +257,8 @@ private Q_SLOTS:
     void emptyListsShowTheirTexts()
     {
         showList(0);
-        const ZVTableRow row = list()->tableViewRowItemForRowAtIndexPath(list()->tableView(), Platform::IndexPath(0, 0));
+        const ZVTableRow row
+            = list()->tableViewRowItemForRowAtIndexPath(list()->tableView(), Platform::IndexPath(0, 0));
         QCOMPARE(row.text(), QStringLiteral("您暂未发起过约会"));
         app->snapshot(QStringLiteral("list-empty"));
         app->click(list()->ui.datingMeButton);
@@ -398,7 +407,8 @@ private Q_SLOTS:
         QCOMPARE(record->appointmentsId, eid);
         QCOMPARE(shownContainer(), QStringLiteral("buttonDriver1View"));
         QCOMPARE(detail()->ui.tipsLabel->text(),
-            QStringLiteral("本次约会完成后你将会得到8Zelvo币(已扣除15%服务费)，请在约会开始时让对方确认是否开始约会。"));
+            QStringLiteral(
+                "本次约会完成后你将会得到8Zelvo币(已扣除15%服务费)，请在约会开始时让对方确认是否开始约会。"));
         app->snapshot(QStringLiteral("detail-receiver-waiting"));
 
         confirmAction(detail()->ui.acceptButton, QStringLiteral("确定接受约会？"));
@@ -425,6 +435,27 @@ private Q_SLOTS:
         QCOMPARE(detail()->appointments()->stateMsg(), QStringLiteral("约会失败"));
         QCOMPARE(shownContainer(), QString());
         QCOMPARE(balance(bob), before);
+    }
+
+    // The other party (or another device) got there first: the service refuses, the panel shows
+    // its text, and the record keeps its state.
+    void aRefusedActionLeavesTheState()
+    {
+        const QString eid = askOverHttp(bob, alice, QStringLiteral("10"));
+        openDetail(1);
+        auto record = detail()->appointments();
+        QCOMPARE(record->appointmentsId, eid);
+        QVERIFY(actOverHttp(QStringLiteral("api/dating_agree"), alice, eid, bob));
+        confirmAction(detail()->ui.refusalButton, QStringLiteral("确定拒绝约会？"));
+        QVERIFY(app->panel());
+        QCOMPARE(app->panel()->tag(), ZVBaseViewController::kRetryTag);
+        QVERIFY(!app->panelText().isEmpty());
+        // "重试" only redraws: nothing is sent again.
+        QVERIFY(app->tapPanelButton(QStringLiteral("重试")));
+        app->settle(0.35);
+        QVERIFY(!app->panel());
+        QCOMPARE(record->state(), QStringLiteral("0"));
+        QCOMPARE(shownContainer(), QStringLiteral("buttonDriver1View"));
     }
 
     void askerDeclaresAFailureWithARefund()
@@ -578,7 +609,8 @@ private Q_SLOTS:
         for (int i = 1; i <= 25; ++i) {
             const QJsonObject r = service->post(QStringLiteral("Api/chat"),
                 { { QStringLiteral("eid"), eid }, { QStringLiteral("uid_to"), bob.uid },
-                    { QStringLiteral("uid_from"), alice.uid }, { QStringLiteral("message"), QStringLiteral("消息%1").arg(i) } },
+                    { QStringLiteral("uid_from"), alice.uid },
+                    { QStringLiteral("message"), QStringLiteral("消息%1").arg(i) } },
                 bob.token);
             QCOMPARE(r.value(QStringLiteral("status")).toInt(-1), 0);
         }
@@ -609,8 +641,8 @@ private Q_SLOTS:
         talk->reloadTableViewDataSource();
         QVERIFY(app->waitFor([&] { return talk->items.size() == 2; }));
         QCOMPARE(talk->items.first()->items.size(), 6);
-        QCOMPARE(talk->items.first()->items.first().itemAs<ZVTalkFromListRowItem>()->talk.message,
-            QStringLiteral("消息1"));
+        QCOMPARE(
+            talk->items.first()->items.first().itemAs<ZVTalkFromListRowItem>()->talk.message, QStringLiteral("消息1"));
         app->type(talk->ui.inputTextField, QStringLiteral("   "));
         app->pressReturn(talk->ui.inputTextField);
         QVERIFY(app->waitForIdle());
@@ -631,9 +663,12 @@ private Q_SLOTS:
         app->snapshot(QStringLiteral("list-received"));
         table->setContentOffset(QPointF(0, table->maximumContentOffset().y()));
         app->settle(0.5);
-        QVERIFY(app->waitFor([&] { return list()->tableViewNumberOfRowsInSection(table, 1) > 0
-                                          && !list()->tableViewRowItemForRowAtIndexPath(table, Platform::IndexPath(0, 1))
-                                                  .itemAs<ZVLoadMoreRowItem>(); }));
+        QVERIFY(app->waitFor([&] {
+            return list()->tableViewNumberOfRowsInSection(table, 1) > 0
+                && !list()
+                        ->tableViewRowItemForRowAtIndexPath(table, Platform::IndexPath(0, 1))
+                        .itemAs<ZVLoadMoreRowItem>();
+        }));
         QCOMPARE(list()->currentTab(), 1);
 
         // Into a detail and back: the first sub-tab again.
