@@ -13,6 +13,12 @@
 
 #include <cstdio>
 
+// The profile page comes with the my-account screens; until they are in, the avatar does nothing.
+#if __has_include("ZVMyProfileViewController.h")
+#include "ZVMyProfileViewController.h"
+#define ZV_HAVE_PROFILE_PAGE 1
+#endif
+
 ZVAppointmentsDetailViewController::ZVAppointmentsDetailViewController(
     std::shared_ptr<ZVAppointments> appointments, QObject *parent)
     : ZVScreen(parent)
@@ -195,4 +201,12 @@ void ZVAppointmentsDetailViewController::doComplainUser()
 {
     if (Platform::NavigationController *nav = navigationController())
         nav->pushViewController(new ZVAppointmentsComplainUserViewController(m_appointments), true);
+}
+
+void ZVAppointmentsDetailViewController::doGoUserInfo()
+{
+#ifdef ZV_HAVE_PROFILE_PAGE
+    if (Platform::NavigationController *nav = navigationController())
+        nav->pushViewController(new ZVMyProfileViewController(m_appointments->person), true);
+#endif
 }

@@ -37,6 +37,8 @@ public Q_SLOTS:
     void doAnswerFailed();
     void doTalk();
     void doComplainUser();
+    // The other party's profile page.
+    void doGoUserInfo();
 
 private:
     // Confirms, sends `call` and, once the service accepted it, sets `newState`.
