@@ -57,7 +57,10 @@ public:
         label(view(), caption, QRect(15, y, 290, 22), QStringLiteral("color: rgb(120, 120, 120); font-size: 13px;"));
         auto *c = new QWidget(view());
         c->setGeometry(10, y + 24, 300, height);
-        c->setStyleSheet(QStringLiteral("background: white; border-radius: 6px;"));
+        // Styles the card alone: an unscoped sheet would reach the component inside and win
+        // over the application style sheet there.
+        c->setObjectName(QStringLiteral("card"));
+        c->setStyleSheet(QStringLiteral("QWidget#card { background: white; border-radius: 6px; }"));
         c->show();
         return c;
     }

@@ -15,6 +15,20 @@
 
 #include <cstdio>
 
+namespace {
+// Layout faults that only log (an action naming no slot) fail the run, page by page.
+int g_layoutWarnings = 0;
+QtMessageHandler g_previousHandler = nullptr;
+
+void countLayoutWarnings(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    if (type == QtWarningMsg && message.contains(QLatin1String(": no slot ")))
+        ++g_layoutWarnings;
+    if (g_previousHandler)
+        g_previousHandler(type, context, message);
+}
+} // namespace
+
 int main(int argc, char **argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
@@ -38,18 +52,20 @@ int main(int argc, char **argv)
     Platform::Clock::useVirtualTime();
     QTemporaryDir scratch;
     Platform::SettingsStore::setFilePath(scratch.path() + QStringLiteral("/settings.ini"));
-    Platform::Application::installAppFont();
+    Platform::Application::installAppLooks();
     Platform::Snapshot::setScale(ZVGalleryStage::kScale);
 
+    g_previousHandler = qInstallMessageHandler(countLayoutWarnings);
     int written = 0;
     int failed = 0;
     for (const ZVGallery::Page &page : ZVGallery::pages()) {
         if (!only.isEmpty()
             && std::none_of(only.begin(), only.end(), [&](const QString &p) { return page.name.startsWith(p); }))
             continue;
+        const int warningsBefore = g_layoutWarnings;
         const QImage image = page.render ? page.render() : QImage();
         const QString file = QDir(dir).filePath(page.name + QStringLiteral(".png"));
-        if (image.isNull() || !image.save(file)) {
+        if (image.isNull() || !image.save(file) || g_layoutWarnings != warningsBefore) {
             err << "failed: " << page.name << "\n";
             ++failed;
             continue;

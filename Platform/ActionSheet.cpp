@@ -15,25 +15,33 @@ namespace Platform {
 namespace {
 constexpr int kMargin = 8;
 constexpr int kButtonHeight = 50;
-constexpr int kRadius = 12;
 const char *kAnimationKey = "ActionSheetSlide";
 
-QString buttonStyle(const QString &color, bool bold, bool roundTop, bool roundBottom)
+// Colours, fonts and radii come from the application style sheet (Platform--ActionSheet rules);
+// the parts carry the properties those rules match.
+QPushButton *sheetButton(const QString &title, QWidget *parent, bool roundTop, bool roundBottom)
 {
-    const QString top = roundTop ? QString::number(kRadius) : QStringLiteral("0");
-    const QString bottom = roundBottom ? QString::number(kRadius) : QStringLiteral("0");
-    return QStringLiteral("QPushButton { border: none; background: transparent; color: %1; font-size: 18px; %2"
-                          " border-top-left-radius: %3px; border-top-right-radius: %3px;"
-                          " border-bottom-left-radius: %4px; border-bottom-right-radius: %4px; }"
-                          "QPushButton:pressed { background: rgba(0, 0, 0, 18); }")
-        .arg(color, bold ? QStringLiteral("font-weight: bold;") : QString(), top, bottom);
+    auto *button = new QPushButton(title, parent);
+    button->setFixedHeight(kButtonHeight);
+    button->setCursor(Qt::PointingHandCursor);
+    button->setProperty("roundTop", roundTop);
+    button->setProperty("roundBottom", roundBottom);
+    return button;
+}
+
+QFrame *group(QWidget *parent)
+{
+    auto *frame = new QFrame(parent);
+    frame->setObjectName(QStringLiteral("group"));
+    frame->setProperty("styleClass", QStringLiteral("actionGroup"));
+    return frame;
 }
 
 QFrame *separator(QWidget *parent)
 {
     auto *line = new QFrame(parent);
     line->setFixedHeight(1);
-    line->setStyleSheet(QStringLiteral("background: rgba(0, 0, 0, 30); border: none;"));
+    line->setProperty("styleClass", QStringLiteral("actionSeparator"));
     return line;
 }
 } // namespace
@@ -69,55 +77,41 @@ void ActionSheet::build()
     outer->setContentsMargins(kMargin, 0, kMargin, kMargin);
     outer->setSpacing(kMargin);
 
-    const QString groupStyle
-        = QStringLiteral("QFrame#group { background: rgb(252, 252, 252); border-radius: %1px; }").arg(kRadius);
     const int mainCount = int(m_titles.size()) - (m_cancelIndex >= 0 ? 1 : 0);
     if (!m_title.isEmpty() || mainCount > 0) {
-        auto *group = new QFrame(m_panel);
-        group->setObjectName(QStringLiteral("group"));
-        group->setStyleSheet(groupStyle);
-        auto *col = new QVBoxLayout(group);
+        auto *box = group(m_panel);
+        auto *col = new QVBoxLayout(box);
         col->setContentsMargins(0, 0, 0, 0);
         col->setSpacing(0);
         if (!m_title.isEmpty()) {
-            auto *label = new QLabel(m_title, group);
+            auto *label = new QLabel(m_title, box);
             label->setWordWrap(true);
             label->setAlignment(Qt::AlignCenter);
             label->setContentsMargins(16, 13, 16, 13);
-            label->setStyleSheet(
-                QStringLiteral("color: rgb(140, 140, 140); font-size: 13px; background: transparent;"));
+            label->setProperty("styleClass", QStringLiteral("actionTitle"));
             col->addWidget(label);
         }
         for (int i = 0; i < mainCount; ++i) {
             if (i > 0 || !m_title.isEmpty())
-                col->addWidget(separator(group));
-            auto *button = new QPushButton(m_titles[i], group);
-            button->setFixedHeight(kButtonHeight);
-            button->setCursor(Qt::PointingHandCursor);
-            const bool destructive = i == m_destructiveIndex;
-            button->setStyleSheet(
-                buttonStyle(destructive ? QStringLiteral("rgb(229, 77, 66)") : QStringLiteral("rgb(24, 160, 154)"),
-                    false, i == 0 && m_title.isEmpty(), i == mainCount - 1));
+                col->addWidget(separator(box));
+            auto *button = sheetButton(m_titles[i], box, i == 0 && m_title.isEmpty(), i == mainCount - 1);
+            button->setProperty("destructive", i == m_destructiveIndex);
             connect(button, &QPushButton::clicked, this, [this, i] { clickButtonAtIndex(i); });
             col->addWidget(button);
             m_buttons.append(button);
         }
-        outer->addWidget(group);
+        outer->addWidget(box);
     }
     if (m_cancelIndex >= 0) {
-        auto *group = new QFrame(m_panel);
-        group->setObjectName(QStringLiteral("group"));
-        group->setStyleSheet(groupStyle);
-        auto *col = new QVBoxLayout(group);
+        auto *box = group(m_panel);
+        auto *col = new QVBoxLayout(box);
         col->setContentsMargins(0, 0, 0, 0);
-        auto *button = new QPushButton(m_cancelTitle, group);
-        button->setFixedHeight(kButtonHeight);
-        button->setCursor(Qt::PointingHandCursor);
-        button->setStyleSheet(buttonStyle(QStringLiteral("rgb(24, 160, 154)"), true, true, true));
+        auto *button = sheetButton(m_cancelTitle, box, true, true);
+        button->setProperty("cancel", true);
         const int index = m_cancelIndex;
         connect(button, &QPushButton::clicked, this, [this, index] { clickButtonAtIndex(index); });
         col->addWidget(button);
-        outer->addWidget(group);
+        outer->addWidget(box);
         m_buttons.append(button);
     }
 }

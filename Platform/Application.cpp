@@ -4,15 +4,21 @@
 #include "WindowShell.h"
 
 #include <QApplication>
+#include <QDebug>
 #include <QEvent>
+#include <QFile>
 #include <QFontDatabase>
+#include <QLibraryInfo>
+#include <QTranslator>
+#include <QPalette>
+#include <QWidget>
 
 namespace Platform {
 
 Application *Application::shared()
 {
     static Application *app = [] {
-        installAppFont();
+        installAppLooks();
         return new Application;
     }();
     return app;
@@ -118,6 +124,49 @@ void Application::installAppFont()
         return;
     installed = true;
     QApplication::setFont(appFont(14));
+}
+
+void Application::installAppLooks()
+{
+    installAppFont();
+    if (!qobject_cast<QApplication *>(QCoreApplication::instance()))
+        return;
+    static bool installed = false;
+    if (installed)
+        return;
+    installed = true;
+    QFile file(QStringLiteral(":/style/zelvo.qss"));
+    if (!file.open(QIODevice::ReadOnly))
+        return;
+    const QString sheet = QString::fromUtf8(file.readAll());
+    // The theme colour is written once in the sheet, on the accent rule; as the palette's
+    // highlight it reaches the rules (palette(highlight)) and painted widgets.
+    QWidget probe;
+    probe.setProperty("styleClass", QStringLiteral("accent"));
+    probe.setStyleSheet(sheet);
+    probe.ensurePolished();
+    QPalette palette = QApplication::palette();
+    palette.setColor(QPalette::Highlight, probe.palette().color(QPalette::Highlight));
+    QApplication::setPalette(palette);
+    qApp->setStyleSheet(sheet);
+}
+
+bool Application::installQtTranslations()
+{
+    static bool installed = false;
+    if (installed || !QCoreApplication::instance())
+        return installed;
+    const QString folder = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
+    // Kept for the rest of the process, as the application uses it.
+    auto *translator = new QTranslator(QCoreApplication::instance());
+    if (!translator->load(QStringLiteral("qtbase_zh_CN"), folder)) {
+        qInfo().noquote() << "Qt's Chinese translations not found in" << folder << "; Qt's own texts stay in English";
+        delete translator;
+        return false;
+    }
+    QCoreApplication::installTranslator(translator);
+    installed = true;
+    return true;
 }
 
 } // namespace Platform

@@ -33,9 +33,16 @@ public:
     // The client's font (WenQuanYi Micro Hei): installed as the application font once, for the
     // app, the tests and the gallery alike.
     static void installAppFont();
+    // The font and the application style sheet (:/style/zelvo.qss, when the program carries
+    // it), installed once at start so the app, the tests and the gallery look the same. The
+    // sheet's accent rule gives the palette its highlight, the theme colour.
+    static void installAppLooks();
     static QString appFontFamily();
     // The client's font at a size in points (pixels on the 320-point canvas).
     static QFont appFont(int pointSize);
+    // Qt's own texts (dialog buttons, the file chooser) in the client's language, Chinese, from
+    // Qt's translations (Debian: qt6-translations-l10n). Once; false when they are not there.
+    static bool installQtTranslations();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

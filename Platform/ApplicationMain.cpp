@@ -2,6 +2,7 @@
 
 #include "Application.h"
 #include "ApplicationDelegate.h"
+#include "CredentialStore.h"
 #include "UrlSchemeRouter.h"
 #include "WebView.h"
 #include "WindowShell.h"
@@ -76,6 +77,7 @@ int applicationMain(int argc, char **argv, const std::function<std::unique_ptr<A
     QApplication qtApp(argc, argv);
     QApplication::setApplicationName(QStringLiteral("zelvo"));
     QApplication::setQuitOnLastWindowClosed(true);
+    Application::installQtTranslations();
 
     // One client per user: a second start hands its URLs (a desktop entry passes one as %u)
     // to the running client and ends.
@@ -129,6 +131,8 @@ int applicationMain(int argc, char **argv, const std::function<std::unique_ptr<A
     if (ApplicationDelegate *d = app->delegate())
         d->applicationWillTerminate(app);
     app->setDelegate(nullptr);
+    // Keychain writes run in the background; a token stored just before quitting still lands.
+    CredentialStore::standard().waitForPendingWrites();
     return rc;
 }
 

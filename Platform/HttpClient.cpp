@@ -19,7 +19,7 @@ QNetworkAccessManager *HttpClient::manager()
 {
     if (!m_manager) {
         m_manager = new QNetworkAccessManager(QCoreApplication::instance());
-        // Replies are cached nowhere: every transfer goes to the network.
+        // No cache of its own: pictures bring theirs (ImageLoader); transfers never use it.
         m_manager->setCache(nullptr);
         m_manager->setAutoDeleteReplies(false);
     }

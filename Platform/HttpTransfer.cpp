@@ -109,8 +109,9 @@ void HttpTransfer::start()
     request.setRawHeader("Connection", "close");
     // HTTP/2 multiplexes over one kept-alive connection, which is exactly what we turn off.
     request.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
-    request.setAttribute(QNetworkRequest::CacheLoadControlAttribute,
-        m_allowCache ? QNetworkRequest::PreferCache : QNetworkRequest::AlwaysNetwork);
+    // The shared manager's disk cache holds pictures only: a service transfer always asks the
+    // network, whatever allowCache says.
+    request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
     request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
     for (const Header &h : m_requestHeaders)
         request.setRawHeader(h.first, h.second);

@@ -1,5 +1,6 @@
 #include "ImageLoader.h"
 
+#include "HttpClient.h"
 #include "ImageCache.h"
 #include "ImageView.h"
 
@@ -30,15 +31,16 @@ ImageLoader::ImageLoader(QObject *parent)
 
 QNetworkAccessManager *ImageLoader::manager()
 {
-    if (!m_manager) {
-        m_manager = new QNetworkAccessManager(this);
-        auto *disk = new QNetworkDiskCache(m_manager);
+    // The process's one network manager; pictures bring their disk cache to it on first use.
+    // Service transfers neither read nor fill it (HttpTransfer).
+    QNetworkAccessManager *manager = HttpClient::shared().manager();
+    if (!manager->cache()) {
+        auto *disk = new QNetworkDiskCache(manager);
         disk->setCacheDirectory(ImageCache::cacheDirectory());
         disk->setMaximumCacheSize(ImageCache::kDiskLimitBytes);
-        m_manager->setCache(disk);
-        m_manager->setRedirectPolicy(QNetworkRequest::NoLessSafeRedirectPolicy);
+        manager->setCache(disk);
     }
-    return m_manager;
+    return manager;
 }
 
 ImageLoader::Ticket ImageLoader::loadImage(const QUrl &url, Completion completion, QObject *context)
@@ -74,6 +76,7 @@ void ImageLoader::start(const QString &key, const QUrl &url)
     QNetworkRequest request(url);
     request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::PreferCache);
     request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, true);
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
     QNetworkReply *reply = manager()->get(request);
     auto download = m_downloads.value(key);
     download->reply = reply;

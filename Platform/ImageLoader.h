@@ -75,7 +75,6 @@ private:
     void bind(QObject *view, const QString &url, const std::function<void(const QImage &)> &show,
         const QImage &placeholder, Completion completion);
 
-    QNetworkAccessManager *m_manager = nullptr;
     QHash<QString, std::shared_ptr<Download>> m_downloads;
     QHash<Ticket, QString> m_ticketKeys;
     QHash<QObject *, Ticket> m_bound;

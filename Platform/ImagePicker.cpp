@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QFileDialog>
 #include <QImageReader>
+#include <QLayout>
 #include <QMetaObject>
 #include <QStandardPaths>
 
@@ -109,6 +110,19 @@ void DesktopImagePickerSource::pick(SourceType type, QWidget *parent, Answer ans
         QStringLiteral("图片 (*.jpg *.jpeg *.png *.bmp *.gif *.webp)"));
     dialog->setFileMode(QFileDialog::ExistingFile);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
+    // Qt's own chooser rather than the desktop's: it speaks the client's language (Qt's
+    // translations) and can be fitted to the phone window, which it covers exactly.
+    dialog->setOption(QFileDialog::DontUseNativeDialog);
+    if (QWidget *window = parent ? parent->window() : nullptr) {
+        // The places list beside the files has no room on a phone; the look-in box names the
+        // folder. Its layout would otherwise hold the chooser wider than the window.
+        if (auto *sidebar = dialog->findChild<QWidget *>(QStringLiteral("sidebar")))
+            sidebar->hide();
+        if (QLayout *layout = dialog->layout())
+            layout->setSizeConstraint(QLayout::SetNoConstraint);
+        dialog->setMinimumSize(0, 0);
+        dialog->setGeometry(QRect(window->mapToGlobal(QPoint(0, 0)), window->size()));
+    }
     auto answered = std::make_shared<bool>(false);
     QObject::connect(dialog, &QFileDialog::fileSelected, dialog, [answer, answered](const QString &file) {
         *answered = true;

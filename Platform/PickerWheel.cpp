@@ -173,8 +173,12 @@ void PickerWheel::paintEvent(QPaintEvent *)
     p.setRenderHint(QPainter::TextAntialiasing);
     const double mid = height() / 2.0;
     const QRectF bar(0, mid - kRowHeight / 2.0, width(), kRowHeight);
-    if (m_showsSelectionIndicator)
-        p.fillRect(bar, QColor(32, 188, 181, 18));
+    if (m_showsSelectionIndicator) {
+        // A faint wash of the theme colour, the palette's highlight.
+        QColor tint = palette().color(QPalette::Highlight);
+        tint.setAlpha(18);
+        p.fillRect(bar, tint);
+    }
     for (int c = 0; c < m_columns.size(); ++c)
         drawColumn(p, c);
     // The drum curves away at the top and bottom.

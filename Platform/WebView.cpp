@@ -1,7 +1,6 @@
 #include "WebView.h"
 
 #include "Clock.h"
-#include "WebViewBackend.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -11,6 +10,8 @@
 #include <QLibrary>
 #include <QPointer>
 #include <QVBoxLayout>
+
+#include <unistd.h>
 
 namespace Platform {
 
@@ -22,6 +23,7 @@ struct State {
     QList<QUrl> requests;
     bool engineTried = false;
     CreateWebViewBackendFunction create = nullptr;
+    CreateWebViewBackendFunction override = nullptr;
 };
 
 State &state()
@@ -105,12 +107,32 @@ QStringList engineModuleCandidates()
     return out;
 }
 
+// Chromium cannot sandbox a process running as root and ends the whole program when asked
+// to; as root the engine therefore starts without its sandbox. Other users keep it. Said
+// just before the module loads: the engine reads it when it starts, and a run that opens no
+// page says nothing.
+void disableEngineSandboxForRoot()
+{
+    static bool done = false;
+    if (done)
+        return;
+    done = true;
+    if (::geteuid() != 0 || qEnvironmentVariableIsSet("QTWEBENGINE_DISABLE_SANDBOX"))
+        return;
+    qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    qInfo("running as root: the web engine starts without its sandbox, which Chromium cannot give a root "
+          "process");
+}
+
 CreateWebViewBackendFunction engineFactory()
 {
     State &s = state();
+    if (s.override)
+        return s.override;
     if (s.engineTried)
         return s.create;
     s.engineTried = true;
+    disableEngineSandboxForRoot();
     for (const QString &path : engineModuleCandidates()) {
         if (!QFileInfo::exists(path))
             continue;
@@ -160,8 +182,14 @@ void WebView::ensureBackend()
     }
     m_usesEngine = backend != nullptr;
     if (!backend)
-        backend = new PlaceholderBackend(this, state().placeholder ? QString() : QStringLiteral("网页无法显示"));
+        backend = new PlaceholderBackend(this, state().placeholder ? QString() : unavailableText());
+    installBackend(backend);
+}
+
+void WebView::installBackend(WebViewBackend *backend)
+{
     m_backend.reset(backend);
+    m_pageEnded = false;
 
     QPointer<WebView> self = this;
     backend->setCallbacks({ [self] {
@@ -182,13 +210,50 @@ void WebView::ensureBackend()
                 d->webViewDidFinishLoad(self);
             else
                 d->webViewDidFailLoadWithError(self, Error { -1, kErrorDomain, errorText });
+        },
+        [self](const QString &why) {
+            // Later: the engine is still inside its own signal.
+            QMetaObject::invokeMethod(
+                self,
+                [self, why] {
+                    if (self)
+                        self->pageEnded(why);
+                },
+                Qt::QueuedConnection);
         } });
     layout()->addWidget(backend->widget());
+}
+
+void WebView::pageEnded(const QString &why)
+{
+    if (m_pageEnded)
+        return;
+    qWarning().noquote() << "web page ended:" << why;
+    const bool wasLoading = m_loading;
+    // The message stands where the page was; the next load asks the engine again.
+    installBackend(new PlaceholderBackend(this, unavailableText()));
+    m_usesEngine = false;
+    m_pageEnded = true;
+    m_loading = false;
+    if (WebViewDelegate *d = m_delegate.get(); d && wasLoading)
+        d->webViewDidFailLoadWithError(this, Error { -1, kErrorDomain, why });
+}
+
+QString WebView::unavailableText()
+{
+    return QStringLiteral("网页无法显示");
+}
+
+void WebView::setEngineFactory(CreateWebViewBackendFunction create)
+{
+    state().override = create;
 }
 
 void WebView::loadRequest(const QUrl &url)
 {
     m_requested = url;
+    if (m_pageEnded)
+        m_backend.reset();
     ensureBackend();
     m_backend->load(url);
 }
@@ -201,7 +266,9 @@ void WebView::stopLoading()
 
 void WebView::reload()
 {
-    if (m_backend)
+    if (m_pageEnded && m_requested.isValid())
+        loadRequest(m_requested);
+    else if (m_backend)
         m_backend->reload();
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "WeakDelegate.h"
+#include "WebViewBackend.h"
 #include "WebViewDelegate.h"
 
 #include <QList>
@@ -10,8 +11,6 @@
 #include <memory>
 
 namespace Platform {
-
-class WebViewBackend;
 
 // A web page view for screens (layouts may place one directly). The browser engine is large,
 // so it is neither linked into the client nor started with it: the first page a WebView is
@@ -50,14 +49,24 @@ public:
     // Sets what the engine needs before the QApplication is made; the app calls it first thing.
     static void prepareApplication();
 
+    // The short text a view shows in its area where no page can be shown.
+    static QString unavailableText();
+    // Process-wide: where the engine is made (tests give one that fails in a chosen way);
+    // null returns to the engine module.
+    static void setEngineFactory(CreateWebViewBackendFunction create);
+
 private:
     void ensureBackend();
+    void installBackend(WebViewBackend *backend);
+    // The engine gave up on this page: the message takes the page's place and the load ends.
+    void pageEnded(const QString &why);
 
     WeakDelegate<WebViewDelegate> m_delegate;
     std::unique_ptr<WebViewBackend> m_backend;
     QUrl m_requested;
     bool m_loading = false;
     bool m_usesEngine = false;
+    bool m_pageEnded = false;
 };
 
 } // namespace Platform

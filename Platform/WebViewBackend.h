@@ -16,6 +16,8 @@ public:
     struct Callbacks {
         std::function<void()> started;
         std::function<void(bool ok, const QString &errorText)> finished;
+        // The page's render process ended (crashed, killed, could not start): the page is gone.
+        std::function<void(const QString &why)> pageEnded;
     };
 
     virtual ~WebViewBackend() = default;

@@ -219,6 +219,8 @@ AppointmentBook::Result AppointmentBook::transition(
 
     Result done;
     done.eid = eid;
+    done.asker = row->uidAsk;
+    done.receiver = row->uidRecv;
     done.state = row->state;
     done.appointment = object(*row);
     return done;
@@ -312,7 +314,7 @@ AppointmentBook::Result AppointmentBook::agree(qint64 caller, qint64 eid)
         return std::optional<Result>();
     });
     if (r.ok())
-        notify(load(eid)->uidAsk, QStringLiteral("%1接受了您的约会邀请").arg(displayName(caller)));
+        notify(r.asker, QStringLiteral("%1接受了您的约会邀请").arg(displayName(caller)));
     return r;
 }
 
@@ -328,7 +330,7 @@ AppointmentBook::Result AppointmentBook::refuse(qint64 caller, qint64 eid)
         return std::optional<Result>();
     });
     if (r.ok()) {
-        notify(load(eid)->uidAsk,
+        notify(r.asker,
             QStringLiteral("%1拒绝了您的约会邀请，%2Zelvo币已全额退回您的账户")
                 .arg(displayName(caller))
                 .arg(r.appointment.value(QStringLiteral("coins")).toString()));
@@ -344,7 +346,7 @@ AppointmentBook::Result AppointmentBook::start(qint64 caller, qint64 eid)
         return std::optional<Result>();
     });
     if (r.ok())
-        notify(load(eid)->uidRecv, QStringLiteral("%1已确认约会开始").arg(displayName(caller)));
+        notify(r.receiver, QStringLiteral("%1已确认约会开始").arg(displayName(caller)));
     return r;
 }
 
@@ -361,7 +363,7 @@ AppointmentBook::Result AppointmentBook::finish(qint64 caller, qint64 eid)
         return std::optional<Result>();
     });
     if (r.ok()) {
-        notify(load(eid)->uidRecv,
+        notify(r.receiver,
             QStringLiteral("%1已确认约会完成，%2Zelvo币已打到您的账户")
                 .arg(displayName(caller))
                 .arg(r.appointment.value(QStringLiteral("recv_user_coins")).toInteger()));
@@ -402,7 +404,7 @@ AppointmentBook::Result AppointmentBook::failByAsk(
         return std::optional<Result>();
     });
     if (r.ok()) {
-        const qint64 receiver = load(eid)->uidRecv;
+        const qint64 receiver = r.receiver;
         if (r.state == QLatin1String("3")) {
             notify(receiver,
                 QStringLiteral("%1申请约会失败退款%2Zelvo币，请及时处理")
@@ -440,7 +442,7 @@ AppointmentBook::Result AppointmentBook::failByRecv(
         return std::optional<Result>();
     });
     if (r.ok()) {
-        const qint64 asker = load(eid)->uidAsk;
+        const qint64 asker = r.asker;
         notify(asker,
             accept ? QStringLiteral("%1同意了您的退款申请，%2Zelvo币已退回您的账户")
                          .arg(displayName(caller))

@@ -29,6 +29,8 @@ public:
         int status = 0;
         QString info;
         qint64 eid = 0;
+        qint64 asker = 0;
+        qint64 receiver = 0;
         QString state;
         QJsonObject appointment;
         bool ok() const { return status == 0; }

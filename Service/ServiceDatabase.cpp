@@ -107,6 +107,35 @@ const QList<QStringList> &migrations()
             QStringLiteral("CREATE INDEX notices_pending ON notices(uid, polled, id)"),
         },
         {
+            QStringLiteral(R"(CREATE TABLE feedback (
+                id INTEGER PRIMARY KEY AUTOINCREMENT,
+                uid INTEGER NOT NULL REFERENCES users(id) ON DELETE CASCADE,
+                content TEXT NOT NULL,
+                contact TEXT NOT NULL,
+                image TEXT REFERENCES images(name) ON DELETE SET NULL,
+                create_time INTEGER NOT NULL
+            ))"),
+            QStringLiteral(R"(CREATE TABLE social_accounts (
+                id INTEGER PRIMARY KEY AUTOINCREMENT,
+                service TEXT NOT NULL,
+                name TEXT NOT NULL,
+                open_id TEXT NOT NULL UNIQUE,
+                UNIQUE (service, name)
+            ))"),
+            QStringLiteral(R"(CREATE TABLE social_tokens (
+                token_hash BLOB PRIMARY KEY,
+                account_id INTEGER NOT NULL REFERENCES social_accounts(id) ON DELETE CASCADE,
+                client_id TEXT NOT NULL,
+                expire_time INTEGER NOT NULL
+            ))"),
+            QStringLiteral(R"(CREATE TABLE social_posts (
+                id INTEGER PRIMARY KEY AUTOINCREMENT,
+                account_id INTEGER NOT NULL REFERENCES social_accounts(id) ON DELETE CASCADE,
+                content TEXT NOT NULL,
+                create_time INTEGER NOT NULL
+            ))"),
+        },
+        {
             // Appointments and the coins behind them. Balances live in coin_accounts ("user:ID",
             // "escrow:EID", "fee"); every movement is a ledger row, a top-up one with no source.
             QStringLiteral("CREATE TABLE IF NOT EXISTS demo_people (uid INTEGER PRIMARY KEY REFERENCES users(id) ON "

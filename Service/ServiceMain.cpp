@@ -6,10 +6,12 @@
 #include "Authorizer.h"
 #include "DemoPeople.h"
 #include "DevApi.h"
+#include "ExchangePage.h"
 #include "ImageStore.h"
 #include "Ledger.h"
 #include "LoginThrottle.h"
 #include "MessageApi.h"
+#include "MoreApi.h"
 #include "NoticeQueue.h"
 #include "PasswordHasher.h"
 #include "PhotoApi.h"
@@ -22,6 +24,7 @@
 #include "ServiceServer.h"
 #include "SessionStore.h"
 #include "SmsCodes.h"
+#include "SocialApi.h"
 #include "UserStore.h"
 #include "WalletApi.h"
 #include "WebPages.h"
@@ -32,6 +35,8 @@
 #include <QHostAddress>
 #include <QSocketNotifier>
 #include <QStandardPaths>
+#include <QUrl>
+#include <QVersionNumber>
 #include <QTimer>
 
 #include <csignal>
@@ -104,11 +109,26 @@ int ServiceMain::run(int argc, char **argv)
         QStringLiteral("data-dir"), QStringLiteral("Folder for the database and uploads."), QStringLiteral("DIR"));
     const QCommandLineOption devOption(
         QStringLiteral("dev"), QStringLiteral("Development mode: SMS codes in the log and the /dev endpoints."));
+    const QCommandLineOption latestOption(QStringLiteral("latest-version"),
+        QStringLiteral("Newest client version; older clients are offered --update-url."), QStringLiteral("VERSION"));
+    const QCommandLineOption updateOption(QStringLiteral("update-url"),
+        QStringLiteral("Where older clients get the newest version."), QStringLiteral("URL"));
     const QCommandLineOption demoOption(QStringLiteral("demo"),
         QStringLiteral("Demo world around a position: demo people answer, new accounts get coins."),
         QStringLiteral("LAT,LNG"));
-    parser.addOptions({ listenOption, dataOption, devOption, demoOption });
+    parser.addOptions({ listenOption, dataOption, devOption, latestOption, updateOption, demoOption });
     parser.process(app);
+
+    const QString latestVersion = parser.value(latestOption).trimmed();
+    const QString updateUrl = parser.value(updateOption).trimmed();
+    if (!latestVersion.isEmpty() && QVersionNumber::fromString(latestVersion).isNull())
+        return fail(QStringLiteral("--latest-version wants a version such as 1.2.0"));
+    if (!latestVersion.isEmpty() || !updateUrl.isEmpty()) {
+        const QUrl url(updateUrl, QUrl::StrictMode);
+        if (latestVersion.isEmpty() || !url.isValid() || url.host().isEmpty()
+            || (url.scheme() != QLatin1String("http") && url.scheme() != QLatin1String("https")))
+            return fail(QStringLiteral("--latest-version and --update-url (an http or https URL) go together"));
+    }
 
     QString host;
     quint16 port = 0;
@@ -171,10 +191,19 @@ int ServiceMain::run(int argc, char **argv)
     PhotoApi photos(ctx);
     MessageApi messages(ctx);
     WebPages web(images);
+    MoreApi more(ctx, latestVersion, updateUrl);
+    ExchangePage exchange(ctx);
+    SocialApi social(db, clock);
     DevApi devApi(ctx);
     AppointmentApi appointments(ctx, book);
     WalletApi wallet(ctx, ledger);
+    // Once per second of service clock is soon enough; a clock moved by /dev/clock sweeps at once.
+    qint64 lastSweepMs = 0;
     appointments.setBeforeEach([&] {
+        const qint64 now = clock.nowMs();
+        if (now >= lastSweepMs && now - lastSweepMs < 1000)
+            return;
+        lastSweepMs = now;
         book.lapseDue();
         if (demo)
             demoPeople.tick();
@@ -186,6 +215,9 @@ int ServiceMain::run(int argc, char **argv)
     photos.registerRoutes(router);
     messages.registerRoutes(router);
     web.registerRoutes(router);
+    more.registerRoutes(router);
+    exchange.registerRoutes(router);
+    social.registerRoutes(router);
     appointments.registerRoutes(router);
     wallet.registerRoutes(router);
     if (dev) {

@@ -9,6 +9,7 @@
 #include "ZVWarningView.h"
 
 #include <QAbstractButton>
+#include <QStyle>
 
 void ZVAccountSupport::showTip(QWidget *view, const QString &text)
 {
@@ -55,7 +56,11 @@ QVariant ZVAccountSupport::registrationPushToken()
 void ZVAccountSupport::showChosen(QAbstractButton *button, const QString &title)
 {
     button->setText(title);
-    button->setStyleSheet(QStringLiteral("color: rgb(85, 85, 85);"));
+    // The picker's text darkens once something is chosen; a changed style property needs a repolish.
+    button->setProperty("chosen", true);
+    button->style()->unpolish(button);
+    button->style()->polish(button);
+    button->update();
 }
 
 void ZVAccountSupport::adoptContent(Platform::ScrollView *scrollView, int contentHeight)

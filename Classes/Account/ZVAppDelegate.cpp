@@ -7,6 +7,7 @@
 #include "WindowShell.h"
 #include "ZVConfig.h"
 #include "ZVDictionary.h"
+#include "ZVHTTPRequest.h"
 #include "ZVHeartBeat.h"
 #include "ZVSettings.h"
 #include "ZVViewController.h"
@@ -21,6 +22,8 @@ ZVAppDelegate::~ZVAppDelegate()
 {
     if (Platform::PushRegistry::shared()->delegate() == this)
         Platform::PushRegistry::shared()->setDelegate(nullptr);
+    if (m_handlesSessionExpiry)
+        ZVHTTPRequest::setSessionExpiredHandler({});
 }
 
 ZVAppDelegate *ZVAppDelegate::shared()
@@ -49,13 +52,16 @@ bool ZVAppDelegate::applicationDidFinishLaunching(Platform::Application *applica
     Platform::Clock::instance().schedule(
         kPushRegistrationDelay,
         [] {
-            // The login token lives in the credential store; reading it once here, before the
-            // first poll or tap, keeps that one slow keychain answer out of later requests.
-            ZVSettings::token();
+            // The login token lives in the credential store, which may be slow or locked behind
+            // a prompt: it is read in the background here, well before the first poll.
+            ZVSettings::prefetchSecrets();
             Platform::PushRegistry::shared()->registerForRemoteNotificationTypes(
                 Platform::PushRegistry::Badge | Platform::PushRegistry::Sound | Platform::PushRegistry::Alert);
         },
         this);
+    // Any request may find the session dead; one place ends it.
+    ZVHTTPRequest::setSessionExpiredHandler([this](const ZVRequestError &) { return sessionDidExpire(); });
+    m_handlesSessionExpiry = true;
     // 2. Missing notification preferences start as on.
     ZVSettings::registerDefaults();
     // 3. The window.
@@ -139,8 +145,23 @@ void ZVAppDelegate::doRegist()
         m_viewController->doRegist();
 }
 
+bool ZVAppDelegate::sessionDidExpire()
+{
+    if (!ZVSettings::isLoggedIn())
+        return m_sessionExpired;
+    qInfo("session ended by the service; asking for the login again");
+    ZVSettings::logout();
+    ZVSettings::flush();
+    m_sessionExpired = true;
+    if (m_viewController)
+        m_viewController->loginAgain(ZVSettings::username(), QStringLiteral("登录已失效，请重新登录"));
+    return true;
+}
+
 void ZVAppDelegate::authenticationDidFinished(QObject *sender)
 {
+    if (ZVSettings::isLoggedIn())
+        m_sessionExpired = false;
     if (m_viewController)
         m_viewController->authenticationDidFinished(sender);
 }

@@ -43,6 +43,11 @@ public:
     void doLogin();
     void doRegist();
     void authenticationDidFinished(QObject *sender);
+    // A reply said the session is dead (status 10). While a user is stored this ends the
+    // session as logout does (the number stays) and shows the login screen with the number
+    // and the tip; true when the request needs no failure panel of its own: the session was
+    // ended now or by an earlier reply, with no login since.
+    bool sessionDidExpire();
 
     // Reads --api-base, --web-base and --position; a malformed value is reported on stderr and
     // the setting keeps its value.
@@ -56,4 +61,6 @@ private:
     QPointer<Platform::WindowShell> m_window;
     QPointer<ZVViewController> m_viewController;
     QPointer<Platform::ViewController> m_currentViewController;
+    bool m_sessionExpired = false;
+    bool m_handlesSessionExpiry = false;
 };

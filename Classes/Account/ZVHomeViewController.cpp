@@ -20,12 +20,7 @@ bool offersReloadData(Platform::ViewController *screen)
 void ZVHomeViewController::viewDidLoad()
 {
     ZVBaseViewController::viewDidLoad();
-    QWidget *menu = ui.mainMenuView;
     layoutTabs();
-    menu->setAutoFillBackground(true);
-    QPalette pal = menu->palette();
-    pal.setColor(QPalette::Window, ZVDisplayHelper::themeColor(1.0));
-    menu->setPalette(pal);
     doSwitchTab(ui.tabButton1);
 }
 

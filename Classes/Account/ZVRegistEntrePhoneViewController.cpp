@@ -12,9 +12,6 @@ ZVRegistEntrePhoneViewController::~ZVRegistEntrePhoneViewController() = default;
 void ZVRegistEntrePhoneViewController::viewDidLoad()
 {
     ZVBaseViewController::viewDidLoad();
-    QPalette pal = ui.agreementButton->palette();
-    pal.setColor(QPalette::ButtonText, ZVDisplayHelper::themeColor(1.0));
-    ui.agreementButton->setPalette(pal);
 }
 
 void ZVRegistEntrePhoneViewController::viewWillAppear(bool animated)

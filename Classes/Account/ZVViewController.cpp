@@ -1,5 +1,6 @@
 #include "ZVViewController.h"
 
+#include "ZVAccountSupport.h"
 #include "ZVBaseNavigationController.h"
 #include "ZVHomeViewController.h"
 #include "ZVLoginEntreIdentityViewController.h"
@@ -91,6 +92,18 @@ void ZVViewController::install(ZVBaseNavigationController *nav)
 void ZVViewController::doLogin()
 {
     presentViewController(new ZVBaseNavigationController(new ZVLoginEntreIdentityViewController), true);
+}
+
+void ZVViewController::loginAgain(const QString &phone, const QString &tip)
+{
+    // Whatever modal flow was open belonged to the ended session.
+    if (presentedViewController())
+        dismissViewController(false);
+    loadWelcome();
+    auto *login = new ZVLoginEntreIdentityViewController;
+    presentViewController(new ZVBaseNavigationController(login), true);
+    login->phoneTextField()->setText(phone);
+    ZVAccountSupport::showTip(login->view(), tip);
 }
 
 void ZVViewController::doRegist()

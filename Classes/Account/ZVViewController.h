@@ -25,6 +25,9 @@ public:
     void doLogin();
     void doRegist();
     void authenticationDidFinished(QObject *sender);
+    // The service no longer knows the session: the welcome pages, and over them the login
+    // screen with `phone` filled in and `tip` shown.
+    void loginAgain(const QString &phone, const QString &tip);
 
     // A message of the poll.
     void heartBeatDidRecivedMsg(const QString &msg) override;

@@ -8,7 +8,6 @@ ZVTalkFromListTableViewCell::ZVTalkFromListTableViewCell(const QString &reuseIde
     : ZVBaseTableViewCell(reuseIdentifier, parent)
 {
     loadCellView();
-    ui.userIconImageView->setStyleSheet(QStringLiteral("border: 0.5px solid white;"));
 }
 
 void ZVTalkFromListTableViewCell::setRowItem(const ZVTableRow &rowItem)

@@ -2,7 +2,6 @@
 
 #include "TableView.h"
 #include "ZVAppointmentsApi.h"
-#include "ZVDisplayHelper.h"
 #include "ZVSettings.h"
 #include "ZVTalkFromListTableViewCell.h"
 #include "ZVTalkToListTableViewCell.h"
@@ -35,12 +34,6 @@ void ZVTalkViewController::viewDidLoad()
         header->setStateNormalMsg(QStringLiteral("下拉加载历史消息"));
         header->setStatePullingMsg(QStringLiteral("松手即可加载历史消息"));
     }
-    ui.inputView->setAutoFillBackground(true);
-    QPalette pal = ui.inputView->palette();
-    pal.setColor(QPalette::Window, ZVDisplayHelper::themeColor(1.0f));
-    ui.inputView->setPalette(pal);
-    ui.sendButton->setStyleSheet(QStringLiteral("QPushButton { background: white; color: rgb(32, 188, 181); border: "
-                                                "none; border-radius: 8px; font-size: 15px; }"));
     tableRequestStatus = StatusIdle;
     loadData();
 }

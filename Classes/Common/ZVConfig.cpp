@@ -38,7 +38,11 @@
 #define ZV_CONFIG_TENCENT_WEIBO_APP_KEY "000000000"
 #endif
 #ifndef ZV_CONFIG_TENCENT_WEIBO_API_BASE_URL
-#define ZV_CONFIG_TENCENT_WEIBO_API_BASE_URL "http://open.t.qq.com/"
+// HTTPS: the post carries the user's access token.
+#define ZV_CONFIG_TENCENT_WEIBO_API_BASE_URL "https://open.t.qq.com/"
+#endif
+#ifndef ZV_CONFIG_QQ_AUTH_BASE_URL
+#define ZV_CONFIG_QQ_AUTH_BASE_URL "https://graph.qq.com/"
 #endif
 #ifndef ZV_CONFIG_TENCENT_CLIENT_IP
 #define ZV_CONFIG_TENCENT_CLIENT_IP "127.0.0.1"
@@ -57,6 +61,7 @@ struct Values {
     QString sinaWeiboApiBaseUrl = QStringLiteral(ZV_CONFIG_SINA_WEIBO_API_BASE_URL);
     QString qqAppId = QStringLiteral(ZV_CONFIG_QQ_APP_ID);
     QString qqRedirectUri = QStringLiteral(ZV_CONFIG_QQ_REDIRECT_URI);
+    QString qqAuthBaseUrl = QStringLiteral(ZV_CONFIG_QQ_AUTH_BASE_URL);
     QString tencentWeiboAppKey = QStringLiteral(ZV_CONFIG_TENCENT_WEIBO_APP_KEY);
     QString tencentWeiboApiBaseUrl = QStringLiteral(ZV_CONFIG_TENCENT_WEIBO_API_BASE_URL);
     QString tencentClientIp = QStringLiteral(ZV_CONFIG_TENCENT_CLIENT_IP);
@@ -112,38 +117,48 @@ QString ZVConfig::sinaWeiboRedirectUri()
 
 bool ZVConfig::applyArguments(const QStringList &arguments, QString *error)
 {
-    QString api;
-    QString web;
+    // Each option names a base address; all are checked before any is taken.
+    struct Option {
+        QString name;
+        void (*set)(const QString &);
+        QString given = {};
+    };
+    Option options[] = {
+        { QStringLiteral("--api-base"), &ZVConfig::setApiBaseUrl },
+        { QStringLiteral("--web-base"), &ZVConfig::setWebBaseUrl },
+        { QStringLiteral("--sina-api-base"), &ZVConfig::setSinaWeiboApiBaseUrl },
+        { QStringLiteral("--tencent-api-base"), &ZVConfig::setTencentWeiboApiBaseUrl },
+        { QStringLiteral("--qq-auth-base"), &ZVConfig::setQqAuthBaseUrl },
+    };
     for (qsizetype i = 0; i < arguments.size(); ++i) {
         const QString &arg = arguments.at(i);
-        for (const auto &[option, target] :
-            { std::pair { QStringLiteral("--api-base"), &api }, std::pair { QStringLiteral("--web-base"), &web } }) {
+        for (Option &option : options) {
             QString given;
-            if (arg == option) {
+            if (arg == option.name) {
                 if (i + 1 >= arguments.size()) {
                     if (error)
-                        *error = option + QStringLiteral(" needs a URL");
+                        *error = option.name + QStringLiteral(" needs a URL");
                     return false;
                 }
                 given = arguments.at(++i);
-            } else if (arg.startsWith(option + QLatin1Char('='))) {
-                given = arg.mid(option.size() + 1);
+            } else if (arg.startsWith(option.name + QLatin1Char('='))) {
+                given = arg.mid(option.name.size() + 1);
             } else {
                 continue;
             }
             if (!isUsableBase(given)) {
                 if (error)
-                    *error = option + QStringLiteral(" needs an http or https URL: ") + given;
+                    *error = option.name + QStringLiteral(" needs an http or https URL: ") + given;
                 return false;
             }
-            *target = given;
+            option.given = given;
             break;
         }
     }
-    if (!api.isEmpty())
-        setApiBaseUrl(api);
-    if (!web.isEmpty())
-        setWebBaseUrl(web);
+    for (const Option &option : options) {
+        if (!option.given.isEmpty())
+            option.set(option.given);
+    }
     return true;
 }
 
@@ -185,6 +200,11 @@ QString ZVConfig::qqAppId()
 QString ZVConfig::qqRedirectUri()
 {
     return values().qqRedirectUri;
+}
+
+QString ZVConfig::qqAuthBaseUrl()
+{
+    return values().qqAuthBaseUrl;
 }
 
 QString ZVConfig::tencentWeiboAppKey()
@@ -240,6 +260,11 @@ void ZVConfig::setQqAppId(const QString &v)
 void ZVConfig::setQqRedirectUri(const QString &v)
 {
     values().qqRedirectUri = v;
+}
+
+void ZVConfig::setQqAuthBaseUrl(const QString &v)
+{
+    values().qqAuthBaseUrl = withSlash(v);
 }
 
 void ZVConfig::setTencentWeiboAppKey(const QString &v)

@@ -23,9 +23,10 @@ public:
     // The web base without its final slash (the Sina Weibo redirect address).
     static QString sinaWeiboRedirectUri();
 
-    // Reads "--api-base URL" and "--web-base URL" (also "--api-base=URL"). Returns false with
-    // `error` set when one is present without a usable http(s) URL; other arguments are left
-    // alone.
+    // Reads "--api-base URL" and "--web-base URL" (also "--api-base=URL"), and the open-API
+    // hosts "--sina-api-base URL", "--tencent-api-base URL" and "--qq-auth-base URL" (which
+    // point the share screens at the stand-ins). Returns false with `error` set, changing
+    // nothing, when one is present without a usable http(s) URL; other arguments are left alone.
     static bool applyArguments(const QStringList &arguments, QString *error = nullptr);
 
     // The customer-service telephone number.
@@ -36,7 +37,8 @@ public:
     static QString weChatAppId();
     static QString weChatCallbackScheme();
 
-    // Sina Weibo: application key, secret and the open API's base address.
+    // Sina Weibo: application key, secret and the open API's base address (its sign-in page,
+    // "oauth2/authorize", lies under it too).
     static QString sinaWeiboAppKey();
     static QString sinaWeiboAppSecret();
     static QString sinaWeiboApiBaseUrl();
@@ -44,6 +46,8 @@ public:
     // QQ sign-in and Tencent Weibo posting.
     static QString qqAppId();
     static QString qqRedirectUri();
+    // Where the QQ sign-in page ("oauth2.0/authorize") lives.
+    static QString qqAuthBaseUrl();
     static QString tencentWeiboAppKey();
     static QString tencentWeiboApiBaseUrl();
     // The client address sent to Tencent Weibo as `clientip`.
@@ -58,6 +62,7 @@ public:
     static void setSinaWeiboApiBaseUrl(const QString &v);
     static void setQqAppId(const QString &v);
     static void setQqRedirectUri(const QString &v);
+    static void setQqAuthBaseUrl(const QString &v);
     static void setTencentWeiboAppKey(const QString &v);
     static void setTencentWeiboApiBaseUrl(const QString &v);
     static void setTencentClientIp(const QString &v);

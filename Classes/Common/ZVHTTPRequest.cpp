@@ -264,7 +264,33 @@ void ZVHTTPRequest::onFinished(Platform::HttpTransfer *transfer)
     const QString info = m_reply.info();
     qInfo("err status = %d, info = %s", status, qUtf8Printable(info));
     m_err = ZVRequestError { status, info };
+    if (status == kNotLoggedInStatus && sessionExpiredHandler()) {
+        QPointer<ZVHTTPRequest> self(this);
+        // A copy: the handler may replace itself while it runs.
+        const SessionExpiredHandler handler = sessionExpiredHandler();
+        if (handler(*m_err)) {
+            if (!self)
+                return;
+            m_err.reset();
+            if (ZVHTTPRequestDelegate *d = delegate())
+                d->requestDidCanceled(this);
+            return;
+        }
+        if (!self)
+            return;
+    }
     reportFailure();
+}
+
+ZVHTTPRequest::SessionExpiredHandler &ZVHTTPRequest::sessionExpiredHandler()
+{
+    static SessionExpiredHandler handler;
+    return handler;
+}
+
+void ZVHTTPRequest::setSessionExpiredHandler(SessionExpiredHandler handler)
+{
+    sessionExpiredHandler() = std::move(handler);
 }
 
 void ZVHTTPRequest::onFailed(Platform::HttpTransfer *transfer)

@@ -13,6 +13,7 @@
 #include <QUrl>
 #include <QVariant>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -39,6 +40,14 @@ class ZVHTTPRequest : public QObject {
     Q_OBJECT
 public:
     using Params = QList<QPair<QString, QVariant>>;
+
+    // The service's envelope status for a request whose session it does not know (any more).
+    static constexpr int kNotLoggedInStatus = 10;
+    // Process-wide: hears every reply with kNotLoggedInStatus before the request's delegate.
+    // When it answers true (it took care of the dead session), the request reports
+    // requestDidCanceled instead of requestDidFailed, so the screen puts up no failure panel.
+    using SessionExpiredHandler = std::function<bool(const ZVRequestError &)>;
+    static void setSessionExpiredHandler(SessionExpiredHandler handler);
 
     // A carrier gateway page is answered by sending again, at most this many times per start.
     static constexpr int kMaxGatewayResends = 3;
@@ -111,6 +120,7 @@ private:
     void onFailed(Platform::HttpTransfer *transfer);
     void reportFailure();
     void reportFinished();
+    static SessionExpiredHandler &sessionExpiredHandler();
 
     bool m_isGet = true;
     bool m_isAlwaysCache = false;

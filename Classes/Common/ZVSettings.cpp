@@ -131,6 +131,11 @@ void ZVSettings::setServerTimeAddition(qint64 seconds)
     store().setValue(serverTimeAddition, seconds);
 }
 
+void ZVSettings::prefetchSecrets(std::function<void()> done)
+{
+    secrets().prefetch({ ZVTOKEN, AccessToken(SinaWeibo), AccessToken(TencentOAuth) }, std::move(done));
+}
+
 void ZVSettings::registerDefaults()
 {
     for (const QString *flag : { &ZVNeedNotif, &ZVNeedSound, &ZVNeedShock }) {

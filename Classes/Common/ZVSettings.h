@@ -4,6 +4,8 @@
 #include <QString>
 #include <QVariant>
 
+#include <functional>
+
 // The client's settings keys and the one access point for them. The login token and the
 // social-service access tokens are secrets: they live only in the credential store, never in
 // the settings file. Every other key goes to the settings store.
@@ -53,6 +55,9 @@ public:
     static qint64 serverTimeAdditionValue();
     static void setServerTimeAddition(qint64 seconds);
 
+    // Launch: reads the secrets (login token, access tokens) from the credential store in the
+    // background, so no later read waits for it; `done` runs once they are known.
+    static void prefetchSecrets(std::function<void()> done = {});
     // Launch: each absent notification flag becomes true.
     static void registerDefaults();
     // A login or registration that succeeded, stored in its fixed order.

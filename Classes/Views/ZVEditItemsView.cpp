@@ -33,7 +33,7 @@ void ZVEditItemsView::setItems(const QStringList &items, const QStringList &sele
         m_emptyLabel = new QLabel(kNoOptionsText, this);
         m_emptyLabel->setGeometry(4, 0, std::max(0, width() - 4), height);
         m_emptyLabel->setFont(Platform::Application::appFont(14));
-        m_emptyLabel->setStyleSheet(QStringLiteral("color: rgb(128, 128, 128); background: transparent;"));
+        m_emptyLabel->setProperty("styleClass", QStringLiteral("optionsEmpty"));
         m_emptyLabel->show();
     }
     const int old = this->height();

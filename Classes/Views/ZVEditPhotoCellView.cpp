@@ -71,10 +71,7 @@ void ZVEditPhotoCellView::addButton()
     m_button->setCursor(Qt::PointingHandCursor);
     m_button->setFocusPolicy(Qt::NoFocus);
     // A soft light over the tile while it is pressed.
-    m_button->setStyleSheet(QStringLiteral("QPushButton { background: transparent; border: none; }"
-                                           "QPushButton:pressed { background: qradialgradient(cx:0.5, cy:0.5, "
-                                           "radius:0.6, fx:0.5, fy:0.5, stop:0 rgba(255,255,255,150), "
-                                           "stop:1 rgba(255,255,255,0)); }"));
+    m_button->setProperty("styleClass", QStringLiteral("photoTile"));
     connect(m_button, &QPushButton::clicked, this, &ZVEditPhotoCellView::doSelected);
     m_button->show();
 }

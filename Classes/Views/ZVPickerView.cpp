@@ -18,8 +18,7 @@ QPushButton *imageButton(QWidget *parent, const QString &image, const QRect &fra
     button->setFlat(true);
     button->setCursor(Qt::PointingHandCursor);
     button->setFocusPolicy(Qt::NoFocus);
-    button->setStyleSheet(QStringLiteral("QPushButton { border: none; background: transparent; padding: 0; }"
-                                         "QPushButton:pressed { background: rgba(0, 0, 0, 20); border-radius: 6px; }"));
+    button->setProperty("styleClass", QStringLiteral("pickerBarButton"));
     button->setIcon(QIcon(Platform::Images::named(image)));
     button->setIconSize(frame.size());
     return button;
@@ -45,13 +44,23 @@ ZVPickerView *ZVPickerView::pickerViewWithDelegate(
 void ZVPickerView::setAlpha(double alpha)
 {
     m_alpha = alpha;
+    // Drawing through the effect costs an offscreen pass; at rest the panel draws directly.
+    // The effect goes away then rather than being switched off: a switched-off effect still
+    // keeps the panel's children from being redrawn on screen (the wheel's rows showed
+    // stale, fainter frames over each other until it was scrolled).
+    if (alpha >= 1.0) {
+        if (m_opacity) {
+            setGraphicsEffect(nullptr);
+            m_opacity = nullptr;
+        }
+        update();
+        return;
+    }
     if (!m_opacity) {
         m_opacity = new QGraphicsOpacityEffect(this);
         setGraphicsEffect(m_opacity);
     }
     m_opacity->setOpacity(alpha);
-    // Drawing through the effect costs an offscreen pass; at rest the panel draws directly.
-    m_opacity->setEnabled(alpha < 1.0);
     update();
 }
 

@@ -96,11 +96,7 @@ QPushButton *ZVWarningView::makeButton(const QString &title, int index, int x, i
     button->setFont(Platform::Application::appFont(15));
     button->setCursor(Qt::PointingHandCursor);
     button->setFocusPolicy(Qt::NoFocus);
-    const QColor theme = ZVDisplayHelper::themeColor();
-    button->setStyleSheet(
-        QStringLiteral("QPushButton { background: %1; color: white; border: none; border-radius: 4px; }"
-                       "QPushButton:pressed { background: %2; }")
-            .arg(theme.name(), theme.darker(115).name()));
+    button->setProperty("styleClass", QStringLiteral("warningButton"));
     connect(button, &QPushButton::clicked, this, [this, button] { buttonSelected(button); });
     return button;
 }
@@ -128,7 +124,7 @@ void ZVWarningView::setup(QWidget *parent)
     m_mainView = new QWidget(this);
     m_mainView->setObjectName(QStringLiteral("mainView"));
     m_mainView->setAttribute(Qt::WA_StyledBackground);
-    m_mainView->setStyleSheet(QStringLiteral("#mainView { background: rgba(0, 0, 0, 179); border-radius: 6px; }"));
+    m_mainView->setProperty("styleClass", QStringLiteral("warningPanel"));
     m_mainView->setGeometry((W - kPanelWidth) / 2, H, kPanelWidth, height);
 
     int msgTop = kMargin;
@@ -153,7 +149,7 @@ void ZVWarningView::setup(QWidget *parent)
     label->setObjectName(QStringLiteral("msgLabel"));
     label->setGeometry(10, msgTop, kPanelWidth - 30, std::max(0, height - msgTop - kButtonHeight - 30));
     label->setFont(Platform::Application::appFont(14));
-    label->setStyleSheet(QStringLiteral("color: white; background: transparent;"));
+    label->setProperty("styleClass", QStringLiteral("warningText"));
     label->setAlignment(Qt::AlignCenter);
     label->setWordWrap(true);
     // Messages often carry the service's own text: never let it render as markup.

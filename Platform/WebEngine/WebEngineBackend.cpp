@@ -32,6 +32,13 @@ public:
                     break;
                 }
             });
+        QObject::connect(m_view->page(), &QWebEnginePage::renderProcessTerminated, m_view,
+            [this](QWebEnginePage::RenderProcessTerminationStatus status, int exitCode) {
+                if (m_callbacks.pageEnded)
+                    m_callbacks.pageEnded(QStringLiteral("render process ended (status %1, exit code %2)")
+                                              .arg(int(status))
+                                              .arg(exitCode));
+            });
     }
     ~WebEngineBackend() override
     {

@@ -3,6 +3,12 @@
 #include "TestEnvironment.h"
 #include "ZVSettings.h"
 
+#include <QDBusConnection>
+#include <QDBusInterface>
+#include <QDBusMetaType>
+#include <QDBusObjectPath>
+#include <QDBusReply>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QTest>
@@ -26,6 +32,8 @@ private Q_SLOTS:
     void serverTimeAddition();
     void noCredentialStoreKeepsSecretsInMemory();
     void memoryFallbackChild();
+    void lockedKeyringNeverHoldsTheCaller();
+    void lockedKeyringChild();
 
 private:
     QByteArray settingsFileBytes();
@@ -226,7 +234,9 @@ void tst_ZVSettings::memoryFallbackChild()
     if (!qEnvironmentVariableIsSet("ZV_CREDENTIAL_CHILD"))
         QSKIP("runs only as the child of noCredentialStoreKeepsSecretsInMemory");
     ZVSettings::storeLogin(QStringLiteral("2"), QStringLiteral("child-secret"), QStringLiteral("139"));
-    QVERIFY(!Platform::CredentialStore::standard().isAvailable());
+    // The writes fail in the background; the secret is readable at once all the same.
+    QCOMPARE(ZVSettings::token(), QStringLiteral("child-secret"));
+    QTRY_VERIFY(!Platform::CredentialStore::standard().isAvailable());
     QCOMPARE(ZVSettings::token(), QStringLiteral("child-secret"));
     ZVSettings::setValue(ZVSettings::AccessToken(ZVSettings::SinaWeibo), QStringLiteral("child-secret-2"));
     QCOMPARE(
@@ -234,6 +244,73 @@ void tst_ZVSettings::memoryFallbackChild()
     QVERIFY(!settingsFileBytes().contains("child-secret"));
     ZVSettings::logout();
     QCOMPARE(ZVSettings::token(), QString());
+}
+
+// A locked keyring whose unlock prompt nobody answers (it waits on a display of its own): login
+// and the launch read go on at once; the secret lives in memory for the run. Runs in a test
+// session of its own, since locking the shared keyring would hold every other test.
+void tst_ZVSettings::lockedKeyringNeverHoldsTheCaller()
+{
+    if (qEnvironmentVariableIsEmpty("ZV_X11_DISPLAY"))
+        QSKIP("the unlock prompt needs an X display to wait on (scripts/with-test-session.sh starts one)");
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove(QStringLiteral("ZV_IN_TEST_SESSION"));
+    env.remove(QStringLiteral("ZV_X11_DISPLAY"));
+    env.insert(QStringLiteral("ZV_CREDENTIAL_CHILD"), QStringLiteral("locked"));
+    child.setProcessEnvironment(env);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(QStringLiteral("bash"),
+        { QStringLiteral(ZV_SOURCE_DIR "/scripts/with-test-session.sh"), QCoreApplication::applicationFilePath(),
+            QStringLiteral("lockedKeyringChild") });
+    QVERIFY(child.waitForFinished(60000));
+    const QByteArray output = child.readAll();
+    // The child's own verdict lines, not the bus's chatter.
+    QByteArray verdict;
+    for (const QByteArray &line : output.split('\n'))
+        if (line.startsWith("FAIL!") || line.startsWith("   Loc:") || line.startsWith("PASS"))
+            verdict += line + '\n';
+    QVERIFY2(child.exitCode() == 0, verdict.constData());
+    QVERIFY2(verdict.contains("PASS   : tst_ZVSettings::lockedKeyringChild()"), verdict.constData());
+    QVERIFY(!output.contains("child-secret"));
+}
+
+void tst_ZVSettings::lockedKeyringChild()
+{
+    if (qEnvironmentVariable("ZV_CREDENTIAL_CHILD") != QStringLiteral("locked"))
+        QSKIP("runs only as the child of lockedKeyringNeverHoldsTheCaller");
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    // The keyring's prompt (started by the bus) shows on this session's own X server.
+    qDBusRegisterMetaType<QMap<QString, QString>>();
+    QDBusInterface dbus(QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
+        QStringLiteral("org.freedesktop.DBus"), bus);
+    const QMap<QString, QString> display { { QStringLiteral("DISPLAY"), qEnvironmentVariable("ZV_X11_DISPLAY") } };
+    QVERIFY(dbus.call(QStringLiteral("UpdateActivationEnvironment"), QVariant::fromValue(display)).type()
+        != QDBusMessage::ErrorMessage);
+    QDBusInterface secrets(QStringLiteral("org.freedesktop.secrets"), QStringLiteral("/org/freedesktop/secrets"),
+        QStringLiteral("org.freedesktop.Secret.Service"), bus);
+    const QDBusReply<QDBusObjectPath> collection = secrets.call(QStringLiteral("ReadAlias"), QStringLiteral("default"));
+    QVERIFY(collection.isValid());
+    const QDBusMessage locked
+        = secrets.call(QStringLiteral("Lock"), QVariant::fromValue(QList<QDBusObjectPath> { collection.value() }));
+    QVERIFY2(locked.type() != QDBusMessage::ErrorMessage, qPrintable(locked.errorMessage()));
+
+    QElapsedTimer clock;
+    clock.start();
+    ZVSettings::storeLogin(QStringLiteral("3"), QStringLiteral("child-secret"), QStringLiteral("13900000000"));
+    QCOMPARE(ZVSettings::token(), QStringLiteral("child-secret"));
+    QVERIFY2(clock.elapsed() < 500, qPrintable(QStringLiteral("login held the caller %1 ms").arg(clock.elapsed())));
+
+    // The launch read of another run: answered with "absent" once the keyring has had its time.
+    Platform::CredentialStore launch(Platform::CredentialStore::standard().serviceName());
+    bool known = false;
+    clock.restart();
+    launch.prefetch({ ZVSettings::ZVTOKEN }, [&] { known = true; });
+    QVERIFY(clock.elapsed() < 500);
+    QCOMPARE(launch.value(ZVSettings::ZVTOKEN), QString());
+    QVERIFY(ZVTest::waitFor([&] { return known; }, 2 * Platform::CredentialStore::callTimeoutMs));
+    QVERIFY(!launch.isAvailable());
+    QCOMPARE(launch.value(ZVSettings::ZVTOKEN), QString());
 }
 
 QTEST_MAIN(tst_ZVSettings)

@@ -1,9 +1,13 @@
+#include "Application.h"
 #include "ImagePicker.h"
 #include "PhotoAlbum.h"
 #include "TestEnvironment.h"
 
+#include <QDialogButtonBox>
 #include <QDir>
+#include <QFileDialog>
 #include <QImageReader>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -109,6 +113,36 @@ private Q_SLOTS:
         QCoreApplication::processEvents();
         QCoreApplication::processEvents();
         QVERIFY(!picker.isPresented());
+    }
+
+    // The desktop's chooser: Qt's own, in Chinese, no larger than the phone window it covers.
+    void desktopChooserFitsTheWindowAndSpeaksChinese()
+    {
+        QVERIFY2(Platform::Application::installQtTranslations(), "Qt's translations: qt6-translations-l10n");
+        QWidget window;
+        window.setFixedSize(320, 568);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        auto *screenArea = new QWidget(&window);
+        std::optional<ImagePickerSource::Result::Kind> answered;
+        Platform::DesktopImagePickerSource source;
+        source.pick(ImagePicker::SourceType::PhotoLibrary, screenArea,
+            [&](const ImagePickerSource::Result &result) { answered = result.kind; });
+        QFileDialog *dialog = nullptr;
+        QVERIFY(ZVTest::waitFor([&] {
+            for (QWidget *w : QApplication::topLevelWidgets())
+                if (auto *d = qobject_cast<QFileDialog *>(w); d && d->isVisible())
+                    dialog = d;
+            return dialog != nullptr;
+        }));
+        QVERIFY(dialog->testOption(QFileDialog::DontUseNativeDialog));
+        QCOMPARE(dialog->geometry(), window.geometry());
+        auto *buttons = dialog->findChild<QDialogButtonBox *>();
+        QVERIFY(buttons && buttons->button(QDialogButtonBox::Cancel));
+        QCOMPARE(buttons->button(QDialogButtonBox::Cancel)->text(), QStringLiteral("取消"));
+        dialog->reject();
+        QVERIFY(ZVTest::waitFor([&] { return answered.has_value(); }));
+        QCOMPARE(*answered, ImagePickerSource::Result::Kind::Cancelled);
     }
 
     void albumWritesFreshFilesIntoTheFolder()

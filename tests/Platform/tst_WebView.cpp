@@ -15,6 +15,43 @@ struct Recorder : QObject, Platform::WebViewDelegate {
     void webViewDidFinishLoad(WebView *) override { events << "finish"; }
     void webViewDidFailLoadWithError(WebView *, const Platform::Error &) override { events << "fail"; }
 };
+// An engine whose render process dies once a page starts loading, as a crashed or killed
+// renderer (or one that cannot start) reports itself.
+int enginesMade = 0;
+class DyingEngine : public Platform::WebViewBackend {
+public:
+    explicit DyingEngine(QWidget *parent)
+        : m_widget(new QWidget(parent))
+    {
+        m_widget->setObjectName(QStringLiteral("engine page"));
+        ++enginesMade;
+    }
+    ~DyingEngine() override { delete m_widget; }
+    QWidget *widget() override { return m_widget; }
+    void load(const QUrl &url) override
+    {
+        m_url = url;
+        m_callbacks.started();
+        m_callbacks.pageEnded(QStringLiteral("render process ended (status 2, exit code 11)"));
+    }
+    void stop() override { }
+    void reload() override { }
+    bool canGoBack() const override { return false; }
+    void goBack() override { }
+    QUrl url() const override { return m_url; }
+
+private:
+    QWidget *m_widget;
+    QUrl m_url;
+};
+Platform::WebViewBackend *makeDyingEngine(QWidget *parent)
+{
+    return new DyingEngine(parent);
+}
+Platform::WebViewBackend *makeNoEngine(QWidget *)
+{
+    return nullptr;
+}
 } // namespace
 
 class tst_WebView : public QObject {
@@ -68,6 +105,55 @@ private Q_SLOTS:
         QVERIFY(!view.canGoBack());
         QCOMPARE(WebView::placeholderRequests(), (QList<QUrl> { page, second, page }));
         ZVTest::advance(0.01);
+    }
+
+    // A page whose renderer dies leaves the message in the view's area; the program goes on,
+    // and the next load asks the engine again.
+    void aDeadPageLeavesTheMessage()
+    {
+        WebView::setUsesPlaceholder(false);
+        WebView::setEngineFactory(makeDyingEngine);
+        enginesMade = 0;
+        Recorder recorder;
+        WebView view;
+        view.resize(320, 504);
+        view.setDelegate(&recorder);
+        const QUrl page(QStringLiteral("http://127.0.0.1:1/web/yhxy.html"));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^web page ended: render process ended"));
+        view.loadRequest(page);
+        QVERIFY(view.usesEngine());
+        QVERIFY(ZVTest::waitFor([&] { return recorder.events.size() == 2; }));
+        QCOMPARE(recorder.events, (QStringList { "start", "fail" }));
+        QVERIFY(!view.usesEngine());
+        QVERIFY(!view.isLoading());
+        QVERIFY(!view.findChild<QWidget *>(QStringLiteral("engine page")));
+        auto *label = view.findChild<QLabel *>();
+        QVERIFY(label);
+        QCOMPARE(label->text(), WebView::unavailableText());
+        QCOMPARE(view.url(), page);
+
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^web page ended"));
+        view.reload();
+        QCOMPARE(enginesMade, 2);
+        QVERIFY(ZVTest::waitFor([&] { return recorder.events.size() == 4; }));
+        QCOMPARE(view.findChild<QLabel *>()->text(), WebView::unavailableText());
+        WebView::setEngineFactory(nullptr);
+        WebView::setUsesPlaceholder(true);
+    }
+
+    void anEngineThatCannotStartShowsTheMessage()
+    {
+        WebView::setUsesPlaceholder(false);
+        WebView::setEngineFactory(makeNoEngine);
+        WebView view;
+        view.loadRequest(QUrl(QStringLiteral("http://127.0.0.1:1/web/yhxy.html")));
+        QVERIFY(!view.usesEngine());
+        auto *label = view.findChild<QLabel *>();
+        QVERIFY(label);
+        QCOMPARE(label->text(), WebView::unavailableText());
+        ZVTest::advance(0.01);
+        WebView::setEngineFactory(nullptr);
+        WebView::setUsesPlaceholder(true);
     }
 
     void openerLetsOnlyViewersAndDiallersThrough_data()

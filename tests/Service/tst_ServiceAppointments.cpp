@@ -764,6 +764,58 @@ private Q_SLOTS:
         QCOMPARE(notices.filter(QStringLiteral("已过期")).size(), 2);
     }
 
+    void demoPeopleAnswer()
+    {
+        ZVServiceFixture demo(true, { QStringLiteral("--demo"), QStringLiteral("31.2304,121.4737") });
+        QVERIFY(demo.isRunning());
+        const Account newcomer = demo.registerUser(freshNumber());
+        QCOMPARE(coins(demo, newcomer), 500); // welcome coins, through the ledger
+        const Account person = user(demo, 0);
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("seed"));
+            db.setDatabaseName(demo.dataDir() + QStringLiteral("/zelvo.sqlite"));
+            db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
+            QVERIFY(db.open());
+            QSqlQuery q(db);
+            q.prepare(QStringLiteral("INSERT INTO demo_people (uid) VALUES (?)"));
+            q.addBindValue(person.uid);
+            QVERIFY(q.exec());
+            q.finish();
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("seed"));
+
+        Pair p { newcomer, person, {} };
+        p.eid = data(ask(demo, newcomer, person)).value(QStringLiteral("id")).toString();
+        QVERIFY(!p.eid.isEmpty());
+        QCOMPARE(state(demo, p), QStringLiteral("0"));
+        QVERIFY(demo.shiftClock(6));
+        QCOMPARE(state(demo, p), QStringLiteral("1"));
+
+        QCOMPARE(status(demo.post(QStringLiteral("Api/chat"),
+                     { { QStringLiteral("eid"), p.eid }, { QStringLiteral("uid_to"), newcomer.uid },
+                         { QStringLiteral("uid_from"), person.uid },
+                         { QStringLiteral("message"), QStringLiteral("我到了") } },
+                     newcomer.token)),
+            0);
+        const QJsonArray chats
+            = demo.post(QStringLiteral("Api/chat_info"),
+                      { { QStringLiteral("eid"), p.eid }, { QStringLiteral("uid"), newcomer.uid } }, newcomer.token)
+                  .value(QStringLiteral("chats"))
+                  .toArray();
+        QCOMPARE(chats.size(), 2);
+        QCOMPARE(chats.at(0).toObject().value(QStringLiteral("uid_to")).toString(), person.uid);
+        QVERIFY(!chats.at(0).toObject().value(QStringLiteral("message")).toString().isEmpty());
+
+        QCOMPARE(status(act(demo, QStringLiteral("start"), p, newcomer)), 0);
+        QCOMPARE(status(act(demo, QStringLiteral("failAsk"), p, newcomer, QStringLiteral("40"))), 0);
+        QCOMPARE(state(demo, p), QStringLiteral("3"));
+        QVERIFY(demo.shiftClock(6));
+        QCOMPARE(state(demo, p), QStringLiteral("4"));
+        QCOMPARE(coins(demo, newcomer), 500 - 100 + 40);
+        QCOMPARE(coins(demo, person), 500 + 51);
+    }
+
     void walletBalanceIsOwnOnly()
     {
         const Account a = user(*service, 42);

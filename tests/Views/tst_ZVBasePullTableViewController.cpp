@@ -31,7 +31,8 @@ public:
     QString name;
 };
 
-// A list screen written the way the client's paging screens are.
+// A list screen written the way the client's paging screens are: the page request and the rows
+// of a page.
 class PagingScreen : public ZVBasePullTableViewController {
 public:
     explicit PagingScreen(ScriptedPeer *peer)
@@ -42,36 +43,24 @@ public:
     int loads = 0;
     int replies = 0;
 
-    void loadData() override
+protected:
+    ZVApiCall pageCall(quint32 page, quint32 limit) override
     {
-        ZVBasePullTableViewController::loadData();
-        ZVHTTPRequest *r = ZVHTTPRequest::requestWithURL(m_peer->url(QStringLiteral("Api/user_near")));
-        r->addRequestParam(page, QStringLiteral("page"));
-        r->addRequestParam(pageSize, QStringLiteral("limit"));
-        r->setDelegate(this);
-        setRequest(r);
         ++loads;
-        r->startAsynchronous();
+        return ZVApiCall::withURL(m_peer->url(QStringLiteral("Api/user_near")))
+            .param(QStringLiteral("page"), page)
+            .param(QStringLiteral("limit"), limit);
     }
-
-    void requestDidFinished(ZVHTTPRequest *r) override
+    QList<ZVTableRow> rowsFromPage(const ZVReply &reply) override
     {
-        ZVBasePullTableViewController::requestDidFinished(r);
-        if (r != request())
-            return;
         ++replies;
-        const QJsonArray data = QJsonDocument::fromJson(r->request()->responseData()).object().value(u"data").toArray();
-        ZVTableSections sections = page < 2 ? ZVTableSections() : itemsWithoutLoadMoreItem();
-        auto section = ZVBaseTableSectionItem::sectionItem();
-        for (const QJsonValue &v : data)
+        QList<ZVTableRow> rows;
+        for (const QJsonValue &v : reply.dataList())
             if (v.isObject())
-                section->items.append(std::make_shared<PersonRowItem>(v.toObject().value(u"nickname").toString()));
-        if (section->items.isEmpty() && sections.isEmpty())
-            section->items.append(QStringLiteral("暂无数据"));
-        sections.append(section);
-        setItems(sections, !section->items.isEmpty());
-        tableView()->reloadData();
+                rows.append(std::make_shared<PersonRowItem>(v.toObject().value(u"nickname").toString()));
+        return rows;
     }
+    QString emptyText() const override { return QStringLiteral("暂无数据"); }
 
 private:
     ScriptedPeer *m_peer;

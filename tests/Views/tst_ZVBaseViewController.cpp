@@ -5,6 +5,8 @@
 #include "TestEnvironment.h"
 #include "ZVBaseNavigationController.h"
 #include "ZVBaseViewController.h"
+#include "ZVConfig.h"
+#include "ZVEndpoints.h"
 #include "ZVHTTPRequest.h"
 
 #include "ui_ZVFrameBareViewController.h"
@@ -73,6 +75,19 @@ class ZVFrameBareViewController : public ZVScreen<Ui::ZVFrameBareViewController>
     Q_OBJECT
 public:
     using ZVScreen::ZVScreen;
+};
+
+// A layout whose action names a slot the screen does not have.
+class ZVMisspeltActionViewController : public ZVFrameBareViewController {
+    Q_OBJECT
+public:
+    void setupScreenUi(QWidget *root) override
+    {
+        ZVFrameBareViewController::setupScreenUi(root);
+        auto *button = new QPushButton(root);
+        button->setObjectName(QStringLiteral("sendButton"));
+        button->setProperty("action", QStringLiteral("doSnd"));
+    }
 };
 
 namespace {
@@ -203,6 +218,14 @@ private Q_SLOTS:
         QCOMPARE(vc.sends, QList<QObject *> { vc.ui.sendButton });
         QTest::keyClick(vc.ui.phoneField, Qt::Key_Return);
         QCOMPARE(vc.submits, 1);
+    }
+
+    void misspeltActionIsReported()
+    {
+        // The gallery and every journey fail on this warning.
+        QTest::ignoreMessage(QtWarningMsg, "ZVMisspeltActionViewController: no slot doSnd for sendButton");
+        ZVMisspeltActionViewController vc;
+        vc.view();
     }
 
     void backPopsOnlyAboveTheRoot()
@@ -422,6 +445,100 @@ private Q_SLOTS:
         QVERIFY(panelsIn(vc.view()).isEmpty());
     }
 
+    // The one-call way: handlers, kinds, silent requests, own failure handling and retry.
+    void sentRequestsReachTheirHandlers()
+    {
+        ZVTest::ScriptedPeer peer;
+        ZVTest::ScriptedReply slow = ZVTest::ScriptedReply::json(R"({"status":0,"data":{"n":1}})");
+        slow.delay = 0.5;
+        peer.enqueue(slow);
+        peer.enqueue(ZVTest::ScriptedReply::json(R"({"status":0,"data":{"n":2}})"));
+        peer.enqueue(ZVTest::ScriptedReply::json(R"({"status":0,"data":{"n":3}})"));
+        ZVFrameNavContentViewController vc;
+        ZVConfig::setApiBaseUrl(peer.baseUrl());
+        QList<int> list;
+        QList<int> other;
+        auto into = [](QList<int> &seen) {
+            return [&seen](const ZVReply &r) { seen << r.dataDic().getValidIntValueFromDic("n"); };
+        };
+        // A newer list request replaces the slow older one; a request of another kind runs beside it.
+        vc.send(ZVApiCall(ZVEndpoints::user_near).param(QStringLiteral("page"), 1), into(list));
+        QVERIFY(peer.waitForRequests(1));
+        vc.send(ZVApiCall(ZVEndpoints::user_near).param(QStringLiteral("page"), 2), into(list));
+        ZVSendOptions quiet;
+        quiet.panels = false;
+        vc.send(ZVApiCall(ZVEndpoints::is_friend), into(other), quiet);
+        QVERIFY(ZVTest::waitFor([&] { return list.size() + other.size() == 2; }));
+        ZVTest::advance(0.6);
+        ZVTest::waitFor([] { return false; }, 100);
+        QCOMPARE(list.size(), 1);
+        QVERIFY(!list.contains(1)); // the replaced request's answer is stale
+        QCOMPARE(other.size(), 1);
+        QVERIFY(vc.sentRequest(QString(ZVEndpoints::user_near)));
+        QVERIFY(vc.sentRequest(QString(ZVEndpoints::is_friend)));
+        QCOMPARE(vc.sentRequest(QStringLiteral("nothing")), nullptr);
+    }
+
+    void sentFailuresAndRetry()
+    {
+        ZVTest::ScriptedPeer peer;
+        ZVConfig::setApiBaseUrl(peer.baseUrl());
+        peer.setDefaultReply(ZVTest::ScriptedReply::json(R"({"status":1,"info":"已注册"})"));
+        ZVFrameNavContentViewController vc;
+        int handled = 0;
+        int replies = 0;
+        int retries = 0;
+        ZVSendOptions own;
+        own.onFailure = [&](const ZVReply &r) {
+            ++handled;
+            return r.status() == 1;
+        };
+        vc.send(
+            ZVApiCall(ZVEndpoints::user_check), [&](const ZVReply &) { ++replies; }, own);
+        QVERIFY(ZVTest::waitFor([&] { return handled == 1; }));
+        ZVTest::advance(0.4);
+        QVERIFY(failurePanelsIn(vc.view()).isEmpty());
+        QCOMPARE(replies, 0);
+
+        // Not handled: the failure panel with the service's text; "重试" runs the request's retry.
+        ZVSendOptions retrying;
+        retrying.retry = [&] { ++retries; };
+        vc.send(
+            ZVApiCall(ZVEndpoints::user_login), [&](const ZVReply &) { ++replies; }, retrying);
+        QVERIFY(ZVTest::waitFor([&] { return !failurePanelsIn(vc.view()).isEmpty(); }));
+        ZVTest::advance(0.4);
+        ZVWarningView *panel = failurePanelsIn(vc.view()).first();
+        QCOMPARE(message(panel), QStringLiteral("已注册"));
+        QTest::mouseClick(button(panel, 0), Qt::LeftButton);
+        ZVTest::advance(0.4);
+        QCOMPARE(retries, 1);
+        QCOMPARE(vc.loads, 0);
+    }
+
+    void panelHandlersHearTheButton()
+    {
+        ZVFrameNavContentViewController vc;
+        QList<unsigned> chosen;
+        int confirmed = 0;
+        ZVWarningView *panel = vc.showWarning(3, QStringLiteral("确定接受约会？"),
+            { QStringLiteral("取消"), QStringLiteral("确定") }, [&](unsigned index) { chosen << index; });
+        QTest::mouseClick(button(panel, 1), Qt::LeftButton);
+        ZVTest::advance(0.29);
+        QVERIFY(chosen.isEmpty()); // only once the panel has gone
+        ZVTest::advance(0.02);
+        QCOMPARE(chosen, QList<unsigned>({ 1 }));
+
+        panel = vc.confirm(QStringLiteral("确定拒绝约会？"), [&] { ++confirmed; });
+        QTest::mouseClick(button(panel, 0), Qt::LeftButton);
+        ZVTest::advance(0.4);
+        QCOMPARE(confirmed, 0);
+        panel = vc.confirm(QStringLiteral("确定拒绝约会？"), [&] { ++confirmed; });
+        QTest::mouseClick(button(panel, 1), Qt::LeftButton);
+        ZVTest::advance(0.4);
+        QCOMPARE(confirmed, 1);
+        QCOMPARE(vc.loads, 0);
+    }
+
     void destroyedScreenHearsNothing()
     {
         ZVTest::ScriptedPeer peer;
@@ -432,10 +549,20 @@ private Q_SLOTS:
         vc->url = peer.baseUrl() + QStringLiteral("Api/user_info");
         vc->loadData();
         QPointer<ZVHTTPRequest> request = vc->request();
+        // And a sent request's handler, which would touch the screen.
+        ZVTest::ScriptedReply sentLate = late;
+        peer.enqueue(sentLate);
+        bool reached = false;
+        vc->send(ZVApiCall::withURL(peer.baseUrl() + QStringLiteral("Api/is_friend")),
+            [vc, &reached](const ZVReply &) { reached = vc->loads >= 0; });
+        QPointer<ZVHTTPRequest> sent = vc->request();
+        QVERIFY(peer.waitForRequests(2));
         delete vc;
         QVERIFY(request.isNull());
+        QVERIFY(sent.isNull());
         ZVTest::advance(0.2);
         ZVTest::waitFor([] { return false; }, 200); // a late reply would land here
+        QVERIFY(!reached);
     }
 };
 

@@ -116,9 +116,14 @@ private Q_SLOTS:
         auto *picker = ZVPickerView::pickerViewWithDelegate(delegate.get(), kItems, 1);
         picker->showInView(screen.get());
         ZVTest::advance(0.3);
+        QPointer<ZVPickerView> alive(picker);
         picker->confirm();
         delegate.reset();
-        ZVTest::advance(0.4); // must not crash
+        QCOMPARE(picker->delegate(), nullptr);
+        ZVTest::advance(0.4);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        // It closed and went away without a delegate to tell.
+        QVERIFY(alive.isNull());
     }
 
 private:

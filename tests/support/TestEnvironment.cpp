@@ -32,8 +32,8 @@ QString scratchDir()
 void useFreshEnvironment()
 {
     Platform::Clock::useVirtualTime();
-    // The client's font, so text measures in tests as it does in the app.
-    Platform::Application::installAppFont();
+    // The client's font and style sheet, so text measures and screens draw in tests as in the app.
+    Platform::Application::installAppLooks();
     Platform::SettingsStore::setFilePath(scratchDir() + QStringLiteral("/settings.ini"));
     // Tests never start the browser engine nor hand addresses to the desktop, and location
     // answers do not depend on the machine's positioning plugins.

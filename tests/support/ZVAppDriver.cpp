@@ -1,5 +1,6 @@
 #include "ZVAppDriver.h"
 
+
 #include "Application.h"
 #include "Clock.h"
 #include "SystemAlert.h"
