@@ -10,6 +10,12 @@
 
 #include <QTimeZone>
 
+// The wallet comes with its own screens; until they are in, "充值" only closes the panel.
+#if __has_include("ZVMyWalletViewController.h")
+#include "ZVMyWalletViewController.h"
+#define ZV_HAVE_WALLET 1
+#endif
+
 namespace {
 constexpr int kDay = 86400;
 const QString kDayFormat = QStringLiteral("yyyy-MM-dd");
@@ -128,7 +134,10 @@ void ZVMakeAppointmentsViewController::loadData()
 
 void ZVMakeAppointmentsViewController::buyCoins()
 {
-    // The wallet screen comes with the wallet; until it exists the panel only closes.
+#ifdef ZV_HAVE_WALLET
+    if (Platform::NavigationController *nav = navigationController())
+        nav->pushViewController(new ZVMyWalletViewController, true);
+#endif
 }
 
 void ZVMakeAppointmentsViewController::showAppointments()

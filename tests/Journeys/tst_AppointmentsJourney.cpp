@@ -682,6 +682,38 @@ private Q_SLOTS:
         QCOMPARE(list()->currentTab(), 0);
         QVERIFY(list()->ui.datingMeButton->isEnabled());
     }
+
+    // Last: with the service gone, a pull empties the list without a word, and a chat message
+    // that cannot go out says so without a retry and keeps its text.
+    void whenTheServiceIsGone()
+    {
+        showList(0);
+        QVERIFY(!list()->items.isEmpty());
+        const auto record = rowRecord(0);
+        QVERIFY(record);
+        QVERIFY(service->stop());
+        list()->reloadTableViewDataSource();
+        QVERIFY(app->waitFor([&] { return list()->items.isEmpty(); }));
+        app->settle(0.35);
+        QVERIFY(!app->panel());
+
+        home()->pushViewController(new ZVTalkViewController(record), false);
+        app->settle(0.5);
+        QVERIFY(app->waitForIdle());
+        auto *talk = app->screen<ZVTalkViewController>();
+        QVERIFY(talk);
+        // The first page fails with the base panel.
+        expectPanel(QStringLiteral("网络错误"));
+        app->type(talk->ui.inputTextField, QStringLiteral("还在吗"));
+        app->click(talk->ui.sendButton);
+        QVERIFY(app->waitForIdle());
+        QVERIFY(app->panel());
+        QCOMPARE(app->panelText(), QStringLiteral("网络错误"));
+        QVERIFY(!app->tapPanelButton(QStringLiteral("重试")));
+        QVERIFY(app->tapPanelButton(QStringLiteral("确定")));
+        app->settle(0.35);
+        QCOMPARE(talk->ui.inputTextField->text(), QStringLiteral("还在吗"));
+    }
 };
 
 QTEST_MAIN(tst_AppointmentsJourney)
