@@ -335,7 +335,7 @@ private Q_SLOTS:
         app->click(home->ui.tabButton3);
         auto *mine = qobject_cast<ZVMyHomePageViewController *>(home->selectedViewController());
         QVERIFY(mine);
-        QVERIFY(mine->ui.phoneLabel->text().contains(number));
+        QVERIFY(app->waitFor([&] { return mine->ui.userNicknameLabel->text() == QStringLiteral("小鹿"); }));
         app->snapshot(QStringLiteral("home-mine"));
         app->click(home->ui.tabButton4);
         QVERIFY(qobject_cast<ZVMoreViewController *>(home->selectedViewController()));

@@ -1,0 +1,97 @@
+#include "ZVMineSupport.h"
+
+#include "ImageLoader.h"
+#include "ZVRegistEntreInfoViewController.h"
+
+#include <QBuffer>
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPointer>
+
+void ZVMineSupport::showAvatar(QLabel *label, const QString &url)
+{
+    if (!label)
+        return;
+    static const QImage placeholder(QStringLiteral(":/images/avatar_placeholder.png"));
+    QPointer<QLabel> target(label);
+    Platform::ImageLoader::setImageWithURL(label, url, placeholder, [target](const QImage &image, const QString &) {
+        if (target && !image.isNull())
+            showAvatar(target.data(), image);
+    });
+    // A picture already in memory is shown at once, square: round it too.
+    const QImage shown = label->pixmap().toImage();
+    if (!shown.isNull())
+        showAvatar(label, shown);
+}
+
+void ZVMineSupport::showAvatar(QLabel *label, const QImage &image)
+{
+    if (!label || image.isNull())
+        return;
+    const qreal dpr = std::max<qreal>(2.0, label->devicePixelRatioF());
+    const QSize px = label->size() * dpr;
+    QPixmap out(px);
+    out.fill(Qt::transparent);
+    QPainter p(&out);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setRenderHint(QPainter::SmoothPixmapTransform);
+    QPainterPath clip;
+    clip.addEllipse(QRectF(QPointF(0, 0), QSizeF(px)));
+    p.setClipPath(clip);
+    const QImage filled = image.scaled(px, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
+    p.drawImage(QPoint((px.width() - filled.width()) / 2, (px.height() - filled.height()) / 2), filled);
+    p.end();
+    out.setDevicePixelRatio(dpr);
+    label->setPixmap(out);
+}
+
+QByteArray ZVMineSupport::uploadJpeg(const QImage &image)
+{
+    const QImage scaled = ZVRegistEntreInfoViewController::scaledForUpload(image);
+    if (scaled.isNull())
+        return {};
+    QByteArray jpeg;
+    QBuffer buffer(&jpeg);
+    buffer.open(QIODevice::WriteOnly);
+    scaled.save(&buffer, "JPEG", 80);
+    return jpeg;
+}
+
+ZVMineSupport::ScreenMaker &ZVMineSupport::walletScreenMaker()
+{
+    static ScreenMaker maker;
+    return maker;
+}
+
+ZVMineSupport::ScreenMaker &ZVMineSupport::friendListMaker()
+{
+    static ScreenMaker maker;
+    return maker;
+}
+
+ZVMineSupport::PersonScreenMaker &ZVMineSupport::personDetailsMaker()
+{
+    static PersonScreenMaker maker;
+    return maker;
+}
+
+void ZVMineSupport::showCharmStars(const QList<QLabel *> &stars, int score)
+{
+    static const QPixmap full(QStringLiteral(":/images/meilizhi lanxing.png"));
+    static const QPixmap half(QStringLiteral(":/images/meilizhi banlanxing.png"));
+    for (qsizetype i = 0; i < stars.size(); ++i) {
+        QLabel *star = stars[i];
+        if (!star)
+            continue;
+        star->setScaledContents(true);
+        const int fullAt = 2 * int(i + 1);
+        // A negative score still shows the first star full.
+        if (score >= fullAt || (i == 0 && score < 0))
+            star->setPixmap(full);
+        else if (score == fullAt - 1)
+            star->setPixmap(half);
+        else
+            star->clear();
+    }
+}

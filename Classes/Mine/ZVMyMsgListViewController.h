@@ -1,0 +1,19 @@
+#pragma once
+
+#include "ZVBasePullTableViewController.h"
+#include "ui_ZVMyMsgListViewController.h"
+
+// The user's notices, newest first: the first page only (no load-more row), reloaded by a pull.
+class ZVMyMsgListViewController : public ZVScreen<Ui::ZVMyMsgListViewController, ZVBasePullTableViewController> {
+    Q_OBJECT
+public:
+    explicit ZVMyMsgListViewController(QObject *parent = nullptr);
+
+    Platform::TableViewCell *tableViewCellForRowAtIndexPath(
+        Platform::TableView *tableView, const Platform::IndexPath &indexPath) override;
+
+protected:
+    ZVApiCall pageCall(quint32 page, quint32 limit) override;
+    QList<ZVTableRow> rowsFromPage(const ZVReply &reply) override;
+    QString emptyText() const override { return QStringLiteral("暂无消息"); }
+};
