@@ -9,6 +9,13 @@ class ZVMyMsgListViewController : public ZVScreen<Ui::ZVMyMsgListViewController,
 public:
     explicit ZVMyMsgListViewController(QObject *parent = nullptr);
 
+    // Shows a reply of Api/get_message as the first page.
+    void showNotices(const ZVReply &reply)
+    {
+        page = 1;
+        showPage(reply);
+    }
+
     Platform::TableViewCell *tableViewCellForRowAtIndexPath(
         Platform::TableView *tableView, const Platform::IndexPath &indexPath) override;
 
