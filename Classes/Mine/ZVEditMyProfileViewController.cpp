@@ -173,8 +173,8 @@ void ZVEditMyProfileViewController::pickFrom(int buttonIndex)
 void ZVEditMyProfileViewController::imagePickerDidFinishPicking(
     Platform::ImagePicker *, const QImage &original, const QImage &edited)
 {
-    const QImage picked = (!m_loadPhotoNotForUserIcon && !edited.isNull()) ? edited : original;
-    const QByteArray jpeg = ZVMineSupport::uploadJpeg(picked);
+    // The picture as picked goes up, 640 points wide; the square crop is only the picker's preview.
+    const QByteArray jpeg = ZVMineSupport::uploadJpeg(original.isNull() ? edited : original);
     if (jpeg.isEmpty())
         return;
     if (m_loadPhotoNotForUserIcon)

@@ -11,6 +11,12 @@ ZVMyMsgListViewController::ZVMyMsgListViewController(QObject *parent)
     addsLoadMoreRow = false;
 }
 
+void ZVMyMsgListViewController::viewDidLoad()
+{
+    ZVBasePullTableViewController::viewDidLoad();
+    loadData();
+}
+
 ZVApiCall ZVMyMsgListViewController::pageCall(quint32 page, quint32 limit)
 {
     return ZVMineApi::getMessage(page, limit);

@@ -9,6 +9,9 @@ class ZVMyMsgListViewController : public ZVScreen<Ui::ZVMyMsgListViewController,
 public:
     explicit ZVMyMsgListViewController(QObject *parent = nullptr);
 
+    // Loads page 1 once the table defaults are set.
+    void viewDidLoad() override;
+
     // Shows a reply of Api/get_message as the first page.
     void showNotices(const ZVReply &reply)
     {

@@ -118,12 +118,15 @@ void ZVMyProfileViewController::reloadPhotoList()
 {
     Platform::ScrollView *strip = ui.photoListScrollView;
     ui.photoListNoDataLabel->setVisible(false);
-    const QList<QWidget *> old = strip->findChildren<QWidget *>(Qt::FindDirectChildrenOnly);
-    for (QWidget *view : old) {
+    for (const QPointer<QWidget> &view : std::as_const(m_photoViews)) {
+        if (!view)
+            continue;
         strip->removeSubview(view);
-        view->deleteLater();
         view->hide();
+        view->deleteLater();
     }
+    m_photoViews.clear();
+    m_photoButtons.clear();
     double x = -5;
     int shown = 0;
     for (qsizetype i = 0; i < m_photoListItems.size(); ++i) {
@@ -143,6 +146,8 @@ void ZVMyProfileViewController::reloadPhotoList()
         target->setProperty("tag", int(i));
         connect(target, &QPushButton::clicked, this, [this, target] { doShowBigPic(target); });
         strip->addSubview(target, frame);
+        m_photoViews << picture << target;
+        m_photoButtons << target;
         picture->show();
         target->show();
         x += kPhotoWidth;
@@ -159,9 +164,8 @@ void ZVMyProfileViewController::reloadPhotoList()
 QList<QAbstractButton *> ZVMyProfileViewController::photoButtons() const
 {
     QList<QAbstractButton *> buttons;
-    for (QAbstractButton *button :
-        ui.photoListScrollView->findChildren<QAbstractButton *>(Qt::FindDirectChildrenOnly))
-        if (button->isVisible() || !button->isHidden())
+    for (const QPointer<QAbstractButton> &button : m_photoButtons)
+        if (button)
             buttons.append(button);
     return buttons;
 }

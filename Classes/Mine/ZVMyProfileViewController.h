@@ -6,7 +6,9 @@
 #include "ui_ZVMyProfileViewController.h"
 
 #include <QJsonObject>
+#include <QAbstractButton>
 #include <QList>
+#include <QPointer>
 
 // The profile page of any user, the signed-in one or another: the user's facts, registration
 // time and a strip of their photos, each opening full screen. It reloads user and photos every
@@ -56,4 +58,7 @@ private:
     ZVPerson m_person;
     bool m_isFromUserInfo = false;
     QList<QJsonObject> m_photoListItems;
+    // What the strip shows now: pictures and their tap targets (the strip has views of its own).
+    QList<QPointer<QWidget>> m_photoViews;
+    QList<QPointer<QAbstractButton>> m_photoButtons;
 };

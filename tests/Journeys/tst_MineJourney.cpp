@@ -14,6 +14,7 @@
 #include "ZVEditItemsCellView.h"
 #include "ZVEditMyInfoViewController.h"
 #include "ZVEditMyProfileViewController.h"
+#include "ZVEndpoints.h"
 #include "ZVHomeViewController.h"
 #include "ZVMyHomePageViewController.h"
 #include "ZVMyMsgListViewController.h"
@@ -226,27 +227,28 @@ private Q_SLOTS:
         const auto photo = [](const QString &small, const QString &big) {
             return QJsonObject { { QStringLiteral("url_small"), small }, { QStringLiteral("url_big"), big } };
         };
-        profile->showPhotos(QJsonArray { photo(QString(), QStringLiteral("http://127.0.0.1:1/b0")),
+        const QJsonArray three { photo(QString(), QStringLiteral("http://127.0.0.1:1/b0")),
             photo(QStringLiteral("http://127.0.0.1:1/s1"), QStringLiteral("http://127.0.0.1:1/b1")), 7,
-            photo(QStringLiteral("http://127.0.0.1:1/s2"), QStringLiteral("http://127.0.0.1:1/b2")) });
+            photo(QStringLiteral("http://127.0.0.1:1/s2"), QStringLiteral("http://127.0.0.1:1/b2")) };
+        profile->showPhotos(three);
         QCOMPARE(profile->photoListItems().size(), 3);
         const auto buttons = profile->photoButtons();
         QCOMPARE(buttons.size(), 2);
         Platform::ScrollView *strip = profile->ui.photoListScrollView;
         QCOMPARE(strip->subviewFrame(buttons[0]), QRectF(5, 5, 60, 70));
         QCOMPARE(strip->subviewFrame(buttons[1]), QRectF(75, 5, 60, 70));
-        QCOMPARE(strip->contentSize().width(), 145.0);
+        QCOMPARE(strip->contentSize().width(), 135.0);
         QVERIFY(!profile->ui.photoListRightIcon->isVisibleTo(profile->view()));
-        auto *viewer = pushedAfter<ZVOriginalPicViewerViewController>(buttons[0]);
-        QVERIFY(viewer);
-        QCOMPARE(viewer->url(), QStringLiteral("http://127.0.0.1:1/b1"));
-        nav()->popViewControllerAnimated(false);
-        app->settle(0.4);
-        viewer = pushedAfter<ZVOriginalPicViewerViewController>(profile->photoButtons()[1]);
-        QVERIFY(viewer);
-        QCOMPARE(viewer->url(), QStringLiteral("http://127.0.0.1:1/b2"));
-        nav()->popViewControllerAnimated(false);
-        app->settle(0.4);
+        // Each picture opens the big picture of its own object; the page reloads on return.
+        for (int tapped : { 1, 0 }) {
+            profile->showPhotos(three);
+            auto *viewer = pushedAfter<ZVOriginalPicViewerViewController>(profile->photoButtons()[tapped]);
+            QVERIFY(viewer);
+            QCOMPARE(viewer->url(), QStringLiteral("http://127.0.0.1:1/b%1").arg(tapped + 1));
+            nav()->popViewControllerAnimated(false);
+            app->settle(0.4);
+            QVERIFY(app->waitForIdle());
+        }
 
         // Ten pictures overflow the strip: the right arrow, then both while in the middle, then the left.
         QJsonArray many;
@@ -615,7 +617,8 @@ private Q_SLOTS:
         QVERIFY(first->notice.object_msg.startsWith(QStringLiteral("小王")));
         QCOMPARE(first->rowHeight, float(ZVNoticeListRowItem::textHeight(first->notice.object_msg) + 35));
         QVERIFY(first->rowHeight > 65);
-        const auto second = list->tableViewRowItemForRowAtIndexPath(list->tableView(), { 0, 1 }).itemAs<ZVNoticeListRowItem>();
+        const auto second = list->tableViewRowItemForRowAtIndexPath(list->tableView(), { 1, 0 }).itemAs<ZVNoticeListRowItem>();
+        QVERIFY2(second, qPrintable(list->tableViewRowItemForRowAtIndexPath(list->tableView(), { 1, 0 }).text()));
         QCOMPARE(second->rowHeight, 65.0f);
         QCOMPARE(second->notice.create_date.size(), 19);
         app->snapshot(QStringLiteral("mine-notices"));
@@ -627,20 +630,42 @@ private Q_SLOTS:
         backToHome();
     }
 
+    void noticeRowsFromOddReplies_data()
+    {
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QStringList>("rows");
+        const QStringList none { QStringLiteral("暂无消息") };
+        QTest::newRow("message missing") << QByteArray(R"({"status":0})") << none;
+        QTest::newRow("message null") << QByteArray(R"({"status":0,"message":null})") << none;
+        QTest::newRow("message a text") << QByteArray(R"({"status":0,"message":"x"})") << none;
+        QTest::newRow("mixed") << QByteArray(R"({"status":0,"message":[{"object_msg":"一"},5,"x",null,{"object_msg":"二"}]})")
+                               << QStringList { QStringLiteral("一"), QStringLiteral("二") };
+    }
     void noticeRowsFromOddReplies()
     {
+        QFETCH(QByteArray, body);
+        QFETCH(QStringList, rows);
         ZVMyMsgListViewController list;
         list.view();
-        const auto rowsFor = [&](const QByteArray &body) {
-            list.page = 1;
-            list.tableRequestStatus = 0;
-            list.items.clear();
-            return body;
-        };
-        (void)rowsFor;
+        delete list.sentRequest(QString(ZVEndpoints::get_message));
+        list.showNotices(ZVReply::fromBody(body));
+        QStringList shown;
+        for (int r = 0; r < list.tableView()->numberOfRowsInSection(0); ++r) {
+            const ZVTableRow row = list.tableViewRowItemForRowAtIndexPath(list.tableView(), { r, 0 });
+            shown << (row.isText() ? row.text() : row.itemAs<ZVNoticeListRowItem>()->notice.object_msg);
+        }
+        QCOMPARE(shown, rows);
+        // Tapping any row, the empty line included, opens nothing.
+        list.tableViewDidSelectRowAtIndexPath(list.tableView(), { 0, 0 });
+        QVERIFY(!list.navigationController());
+    }
+
+    void noticeFieldsAsText()
+    {
         const ZVNotice fromNumber = ZVNotice::modelWithDictionary(
-            QJsonObject { { "create_date", 1700000000 }, { "object_msg", QJsonValue::Null } });
+            QJsonObject { { "create_date", 1700000000 }, { "object_msg", QJsonValue::Null }, { "id", 9 } });
         QCOMPARE(fromNumber.create_date, QStringLiteral("1700000000"));
+        QCOMPARE(fromNumber.noticeId, QStringLiteral("9"));
         QCOMPARE(ZVNoticeListRowItem::itemWithNotice(fromNumber)->rowHeight, 65.0f);
     }
 };
