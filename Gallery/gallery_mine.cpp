@@ -16,7 +16,9 @@
 #include "ZVMyProfileViewController.h"
 #include "ZVSettings.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QPainter>
@@ -93,6 +95,16 @@ void dropRequests(ZVBaseViewController *screen, const QList<QLatin1StringView> &
     screen->dataLoadDidFinished();
 }
 
+// Pictures come from files through the loader: give them real time to arrive.
+void waitForPictures(ZVGalleryStage &stage)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < 400)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    stage.advance(0.1);
+}
+
 template <class Screen> Screen *stageScreen(ZVGalleryStage &stage, Screen *screen)
 {
     stage.setRootViewController(new ZVBaseNavigationController(screen));
@@ -113,7 +125,7 @@ QImage homePage(bool filled)
         mine->showUser(sampleUser(true));
         mine->showWalletEntryAnswer("1");
     }
-    stage.advance(0.5);
+    waitForPictures(stage);
     return stage.snap();
 }
 
@@ -132,7 +144,7 @@ QImage profilePage(bool filled)
             photos.append(QJsonObject { { QStringLiteral("url_small"), samplePicture(10 + i, 120, 140) },
                 { QStringLiteral("url_big"), samplePicture(10 + i, 120, 140) } });
     screen->showPhotos(photos);
-    stage.advance(0.5);
+    waitForPictures(stage);
     return stage.snap();
 }
 
@@ -151,7 +163,7 @@ QImage editProfilePage(bool filled)
                 { QStringLiteral("url_small"), samplePicture(10 + i, 120, 120) }, { QStringLiteral("id"), QString::number(i) } }));
     screen->ui.editPhotoListView->setPhotoListItems(photos);
     screen->ui.editPhotoListView->reloadPhotoList();
-    stage.advance(0.6);
+    waitForPictures(stage);
     return stage.snap();
 }
 
@@ -179,7 +191,7 @@ QImage preferencesPage(bool filled)
         data.insert(QStringLiteral("event_hide"), QStringLiteral("0"));
     }
     screen->showPreferences(data);
-    stage.advance(0.5);
+    waitForPictures(stage);
     return stage.snap();
 }
 

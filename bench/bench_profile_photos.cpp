@@ -20,6 +20,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QDirIterator>
 #include <QTemporaryDir>
 
 #include <chrono>
@@ -34,7 +35,10 @@ ZVServiceFixture::Account owner;
 void coldImageCache()
 {
     Platform::ImageCache::shared().clearMemory();
-    QDir(Platform::ImageCache::cacheDirectory()).removeRecursively();
+    // The files only: the disk cache keeps its folders.
+    QDirIterator files(Platform::ImageCache::cacheDirectory(), QDir::Files, QDirIterator::Subdirectories);
+    while (files.hasNext())
+        QFile::remove(files.next());
 }
 
 // Every thumbnail inside the strip's visible part has its picture.

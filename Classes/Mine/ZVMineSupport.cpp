@@ -39,7 +39,10 @@ void ZVMineSupport::showAvatar(QLabel *label, const QImage &image)
     QPainterPath clip;
     clip.addEllipse(QRectF(QPointF(0, 0), QSizeF(px)));
     p.setClipPath(clip);
-    const QImage filled = image.scaled(px, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
+    QImage source = image;
+    // A picture taken back from a label carries its pixel ratio; draw it by its pixels.
+    source.setDevicePixelRatio(1.0);
+    const QImage filled = source.scaled(px, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
     p.drawImage(QPoint((px.width() - filled.width()) / 2, (px.height() - filled.height()) / 2), filled);
     p.end();
     out.setDevicePixelRatio(dpr);

@@ -127,6 +127,7 @@ void ZVMyProfileViewController::reloadPhotoList()
     }
     m_photoViews.clear();
     m_photoButtons.clear();
+    m_pendingPictures.clear();
     double x = -5;
     int shown = 0;
     for (qsizetype i = 0; i < m_photoListItems.size(); ++i) {
@@ -137,8 +138,9 @@ void ZVMyProfileViewController::reloadPhotoList()
         const QRectF frame(x, 5, kPhotoWidth, kPhotoHeight);
         auto *picture = new Platform::ImageView;
         picture->setContentMode(Platform::ImageView::ContentMode::ScaleAspectFill);
-        Platform::ImageLoader::setImageWithURL(picture, smallUrl);
+        picture->setProperty("url", smallUrl);
         strip->addSubview(picture, frame);
+        m_pendingPictures << picture;
         auto *target = new QPushButton;
         target->setFlat(true);
         target->setStyleSheet(QStringLiteral("background: transparent; border: none;"));
@@ -157,6 +159,7 @@ void ZVMyProfileViewController::reloadPhotoList()
     strip->setContentOffset(QPointF(0, 0));
     ui.photoListLeftIcon->setVisible(false);
     ui.photoListRightIcon->setVisible(strip->width() < strip->contentSize().width());
+    loadVisiblePictures();
     if (shown == 0)
         ui.photoListNoDataLabel->setVisible(true);
 }
@@ -172,8 +175,31 @@ QList<QAbstractButton *> ZVMyProfileViewController::photoButtons() const
 
 void ZVMyProfileViewController::scrollViewDidScroll(Platform::ScrollView *scrollView)
 {
-    if (scrollView == ui.photoListScrollView)
+    if (scrollView == ui.photoListScrollView) {
         updateArrows();
+        loadVisiblePictures();
+    }
+}
+
+void ZVMyProfileViewController::loadVisiblePictures()
+{
+    // Up to 80 pictures: the ones in sight (and the next strip's width) are fetched first, the
+    // rest as the strip scrolls to them, so the first ones do not queue behind all the others.
+    const Platform::ScrollView *strip = ui.photoListScrollView;
+    const QRectF wanted = strip->visibleContentRect().adjusted(0, 0, strip->width(), 0);
+    for (auto it = m_pendingPictures.begin(); it != m_pendingPictures.end();) {
+        Platform::ImageView *picture = *it;
+        if (!picture) {
+            it = m_pendingPictures.erase(it);
+            continue;
+        }
+        if (!strip->subviewFrame(picture).intersects(wanted)) {
+            ++it;
+            continue;
+        }
+        Platform::ImageLoader::setImageWithURL(picture, picture->property("url").toString());
+        it = m_pendingPictures.erase(it);
+    }
 }
 
 void ZVMyProfileViewController::updateArrows()

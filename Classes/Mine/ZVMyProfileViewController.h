@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ImageView.h"
 #include "ScrollViewDelegate.h"
 #include "ZVBaseViewController.h"
 #include "ZVPerson.h"
@@ -53,6 +54,7 @@ public Q_SLOTS:
 
 private:
     void updateArrows();
+    void loadVisiblePictures();
     void push(Platform::ViewController *screen);
 
     ZVPerson m_person;
@@ -61,4 +63,5 @@ private:
     // What the strip shows now: pictures and their tap targets (the strip has views of its own).
     QList<QPointer<QWidget>> m_photoViews;
     QList<QPointer<QAbstractButton>> m_photoButtons;
+    QList<QPointer<Platform::ImageView>> m_pendingPictures;
 };
