@@ -212,7 +212,8 @@ ServiceReply AccountApi::userInfo(const ServiceRequest &request)
         if (!uid)
             return Envelope::fail(Envelope::BadInput, QStringLiteral("用户编号不正确"));
     }
-    const auto user = m_ctx.users.userObject(*uid, request.baseUrl(), *uid == *caller);
+    const auto user = *uid == *caller ? m_ctx.users.userObject(*uid, request.baseUrl(), true)
+                                      : m_ctx.users.publicUser(*uid, request.baseUrl());
     if (!user)
         return Envelope::fail(Envelope::NotFound, QStringLiteral("用户不存在"));
     return Envelope::ok(*user);

@@ -5,7 +5,17 @@
 #include "ServiceDatabase.h"
 #include "UserStore.h"
 
+#include <QDateTime>
 #include <QJsonObject>
+#include <QTimeZone>
+
+namespace {
+// A null QString binds as NULL; the text columns want "".
+QString text(const QString &s)
+{
+    return s.isNull() ? QStringLiteral("") : s;
+}
+} // namespace
 
 NoticeQueue::NoticeQueue(ServiceDatabase &db, const ServiceClock &clock, UserStore &users, PushChannel &push)
     : m_db(db)
@@ -17,10 +27,17 @@ NoticeQueue::NoticeQueue(ServiceDatabase &db, const ServiceClock &clock, UserSto
 
 bool NoticeQueue::queue(qint64 uid, const QString &msg)
 {
+    return queue(uid, msg, Details());
+}
+
+bool NoticeQueue::queue(qint64 uid, const QString &msg, const Details &details)
+{
     if (msg.isEmpty() || !m_users.exists(uid))
         return false;
-    if (m_db.insert(QStringLiteral("INSERT INTO notices (uid, msg, create_time) VALUES (?, ?, ?)"),
-            { uid, msg, m_clock.nowMs() })
+    const QVariant other = details.other > 0 ? QVariant(details.other) : QVariant(QMetaType(QMetaType::LongLong));
+    if (m_db.insert(QStringLiteral("INSERT INTO notices (uid, msg, create_time, other, type, object_type, object_id) "
+                                   "VALUES (?, ?, ?, ?, ?, ?, ?)"),
+            { uid, msg, m_clock.nowMs(), other, text(details.type), text(details.objectType), text(details.objectId) })
         < 0)
         return false;
     if (m_users.isPushOn(uid)) {
@@ -43,4 +60,39 @@ std::optional<QString> NoticeQueue::popNext(qint64 uid)
     if (!m_db.exec(QStringLiteral("UPDATE notices SET polled = 1 WHERE id = ? AND polled = 0"), { id }))
         return std::nullopt;
     return msg;
+}
+
+std::optional<QJsonArray> NoticeQueue::list(qint64 uid, int offset, int limit)
+{
+    auto query = m_db.exec(QStringLiteral("SELECT id, msg, create_time, other, type, object_type, object_id, polled "
+                                          "FROM notices WHERE uid = ? ORDER BY id DESC LIMIT ? OFFSET ?"),
+        { uid, limit, offset });
+    if (!query)
+        return std::nullopt;
+    // The users live in China; fall back to its fixed offset where the zone database is missing.
+    static const QTimeZone china = QTimeZone(QByteArrayLiteral("Asia/Shanghai")).isValid()
+        ? QTimeZone(QByteArrayLiteral("Asia/Shanghai"))
+        : QTimeZone(8 * 3600);
+    QJsonArray out;
+    while (query->next()) {
+        const QString date = QDateTime::fromMSecsSinceEpoch(query->value(2).toLongLong(), china)
+                                 .toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+        const QVariant other = query->value(3);
+        QJsonObject notice;
+        notice.insert(QStringLiteral("id"), QString::number(query->value(0).toLongLong()));
+        notice.insert(QStringLiteral("uid"), QString::number(uid));
+        notice.insert(QStringLiteral("other"), other.isNull() ? QString() : QString::number(other.toLongLong()));
+        notice.insert(QStringLiteral("me"), QString::number(uid));
+        notice.insert(QStringLiteral("type"), query->value(4).toString());
+        notice.insert(QStringLiteral("object_type"), query->value(5).toString());
+        notice.insert(QStringLiteral("object_id"), query->value(6).toString());
+        notice.insert(QStringLiteral("object_msg"), query->value(1).toString());
+        notice.insert(QStringLiteral("object_result"), QString());
+        // "1" once the message poll has handed it out.
+        notice.insert(QStringLiteral("status"), QString::number(query->value(7).toInt()));
+        notice.insert(QStringLiteral("create_date"), date);
+        notice.insert(QStringLiteral("modify_date"), date);
+        out.append(notice);
+    }
+    return out;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QJsonArray>
 #include <QString>
 
 #include <optional>
@@ -11,13 +12,26 @@ class UserStore;
 
 // Notices for users. Queuing one keeps it for the next poll of api/message_push (each
 // notice is handed out by the poll once) and, when the user's push is on, sends it at once
-// over the push channel.
+// over the push channel. Every notice also stays in the user's message list (Api/get_message).
 class NoticeQueue {
 public:
+    // What a notice is about, for the message list; all optional.
+    struct Details {
+        qint64 other = 0; // the other user of the event, 0 for none
+        QString type; // the kind of event, e.g. "follow"
+        QString objectType; // what it is about, e.g. "user"
+        QString objectId;
+    };
+
     NoticeQueue(ServiceDatabase &db, const ServiceClock &clock, UserStore &users, PushChannel &push);
 
     bool queue(qint64 uid, const QString &msg);
+    bool queue(qint64 uid, const QString &msg, const Details &details);
     std::optional<QString> popNext(qint64 uid);
+
+    // The user's notices, newest first, as the message list's notice objects; create_date and
+    // modify_date read "yyyy-MM-dd HH:mm:ss" in China Standard Time.
+    std::optional<QJsonArray> list(qint64 uid, int offset, int limit);
 
 private:
     ServiceDatabase &m_db;

@@ -28,4 +28,7 @@ struct ServiceContext {
     PushChannel &push;
     NoticeQueue &notices;
     bool dev = false;
+    bool demo = false;
+    double demoLat = 0;
+    double demoLng = 0;
 };

@@ -106,6 +106,44 @@ const QList<QStringList> &migrations()
             ))"),
             QStringLiteral("CREATE INDEX notices_pending ON notices(uid, polled, id)"),
         },
+        {
+            // People nearby, follows, reports and the saved dating preferences. A profile whose
+            // hide_profile is NULL was never saved: it reads back empty and is not hidden.
+            QStringLiteral("ALTER TABLE profiles ADD COLUMN hide_profile INTEGER"),
+            QStringLiteral("ALTER TABLE profiles ADD COLUMN save_time INTEGER"),
+            QStringLiteral("ALTER TABLE users ADD COLUMN active_time INTEGER NOT NULL DEFAULT 0"),
+            QStringLiteral("UPDATE users SET active_time = lastlogin_time"),
+            QStringLiteral("CREATE INDEX users_active ON users(active_time)"),
+            // Last known positions as degenerate boxes; users.lat/lng keep the exact values.
+            QStringLiteral("CREATE VIRTUAL TABLE user_positions USING rtree(id, min_lat, max_lat, min_lng, max_lng)"),
+            QStringLiteral("INSERT INTO user_positions (id, min_lat, max_lat, min_lng, max_lng) SELECT id, lat, lat, "
+                           "lng, lng FROM users WHERE lat IS NOT NULL AND lng IS NOT NULL"),
+            // An R*Tree has no foreign keys.
+            QStringLiteral("CREATE TRIGGER users_drop_position AFTER DELETE ON users BEGIN DELETE FROM "
+                           "user_positions WHERE id = old.id; END"),
+            QStringLiteral(R"(CREATE TABLE follows (
+                id INTEGER PRIMARY KEY AUTOINCREMENT,
+                uid INTEGER NOT NULL REFERENCES users(id) ON DELETE CASCADE,
+                fid INTEGER NOT NULL REFERENCES users(id) ON DELETE CASCADE,
+                create_time INTEGER NOT NULL,
+                UNIQUE (uid, fid)
+            ))"),
+            QStringLiteral("CREATE INDEX follows_list ON follows(uid, id)"),
+            QStringLiteral(R"(CREATE TABLE reports (
+                id INTEGER PRIMARY KEY AUTOINCREMENT,
+                reporter INTEGER NOT NULL REFERENCES users(id) ON DELETE CASCADE,
+                reported INTEGER NOT NULL REFERENCES users(id) ON DELETE CASCADE,
+                create_time INTEGER NOT NULL
+            ))"),
+            QStringLiteral("CREATE INDEX reports_pair ON reports(reporter, reported, create_time)"),
+            QStringLiteral("ALTER TABLE notices ADD COLUMN other INTEGER"),
+            QStringLiteral("ALTER TABLE notices ADD COLUMN type TEXT NOT NULL DEFAULT ''"),
+            QStringLiteral("ALTER TABLE notices ADD COLUMN object_type TEXT NOT NULL DEFAULT ''"),
+            QStringLiteral("ALTER TABLE notices ADD COLUMN object_id TEXT NOT NULL DEFAULT ''"),
+            QStringLiteral("CREATE INDEX notices_list ON notices(uid, id)"),
+            QStringLiteral("CREATE TABLE IF NOT EXISTS demo_people (uid INTEGER PRIMARY KEY REFERENCES users(id) ON "
+                           "DELETE CASCADE)"),
+        },
     };
     return steps;
 }
@@ -129,7 +167,9 @@ bool ServiceDatabase::open(const QString &filePath, QString *error)
             *error = db.lastError().text();
         return false;
     }
-    const char *pragmas[] = { "PRAGMA journal_mode=WAL", "PRAGMA foreign_keys=ON", "PRAGMA synchronous=NORMAL" };
+    // Sorting in memory and a larger cache keep list queries (people nearby) off the disk.
+    const char *pragmas[] = { "PRAGMA journal_mode=WAL", "PRAGMA foreign_keys=ON", "PRAGMA synchronous=NORMAL",
+        "PRAGMA temp_store=MEMORY", "PRAGMA cache_size=-32768", "PRAGMA mmap_size=268435456" };
     for (const char *pragma : pragmas) {
         if (!exec(QString::fromLatin1(pragma))) {
             if (error)

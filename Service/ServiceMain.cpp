@@ -2,12 +2,15 @@
 
 #include "AccountApi.h"
 #include "Authorizer.h"
+#include "DemoWorld.h"
 #include "DevApi.h"
 #include "ImageStore.h"
 #include "LoginThrottle.h"
 #include "MessageApi.h"
+#include "MineApi.h"
 #include "NoticeQueue.h"
 #include "PasswordHasher.h"
+#include "PeopleApi.h"
 #include "PhotoApi.h"
 #include "PushChannel.h"
 #include "ServiceClock.h"
@@ -27,6 +30,7 @@
 #include <QSocketNotifier>
 #include <QStandardPaths>
 
+#include <cmath>
 #include <csignal>
 #include <cstdio>
 #include <sys/socket.h>
@@ -59,6 +63,19 @@ bool parseListen(const QString &text, QString *host, quint16 *port)
     return true;
 }
 
+// "LAT,LNG" in degrees.
+bool parsePosition(const QString &text, double *lat, double *lng)
+{
+    const QStringList parts = text.split(QLatin1Char(','));
+    if (parts.size() != 2)
+        return false;
+    bool okLat = false, okLng = false;
+    *lat = parts[0].trimmed().toDouble(&okLat);
+    *lng = parts[1].trimmed().toDouble(&okLng);
+    return okLat && okLng && std::isfinite(*lat) && std::isfinite(*lng) && std::abs(*lat) <= 85
+        && std::abs(*lng) <= 180;
+}
+
 int fail(const QString &message)
 {
     std::fprintf(stderr, "zelvo-service: %s\n", qPrintable(message));
@@ -81,7 +98,13 @@ int ServiceMain::run(int argc, char **argv)
         QStringLiteral("data-dir"), QStringLiteral("Folder for the database and uploads."), QStringLiteral("DIR"));
     const QCommandLineOption devOption(
         QStringLiteral("dev"), QStringLiteral("Development mode: SMS codes in the log and the /dev endpoints."));
-    parser.addOptions({ listenOption, dataOption, devOption });
+    const QCommandLineOption demoOption(QStringLiteral("demo"),
+        QStringLiteral("Seed a demo world of people around this position (once per data folder)."),
+        QStringLiteral("LAT,LNG"));
+    const QCommandLineOption walletOption(QStringLiteral("wallet-entry"),
+        QStringLiteral("Answer of Api/get_chongzhi_type: 1 shows the wallet entry, 2 hides it."), QStringLiteral("1|2"),
+        QStringLiteral("1"));
+    parser.addOptions({ listenOption, dataOption, devOption, demoOption, walletOption });
     parser.process(app);
 
     QString host;
@@ -105,6 +128,13 @@ int ServiceMain::run(int argc, char **argv)
     dataDir = QDir(dataDir).absolutePath();
 
     const bool dev = parser.isSet(devOption);
+    double demoLat = 0, demoLng = 0;
+    const bool demo = parser.isSet(demoOption);
+    if (demo && !parsePosition(parser.value(demoOption), &demoLat, &demoLng))
+        return fail(QStringLiteral("--demo wants LAT,LNG in degrees"));
+    const QString walletEntry = parser.value(walletOption);
+    if (walletEntry != QLatin1String("1") && walletEntry != QLatin1String("2"))
+        return fail(QStringLiteral("--wallet-entry wants 1 or 2"));
     const int iterations = PasswordHasher::configuredIterations();
     if (iterations < PasswordHasher::DefaultIterations)
         std::fprintf(stderr, "zelvo-service: password hashing lowered to %d rounds (test setting)\n", iterations);
@@ -127,7 +157,13 @@ int ServiceMain::run(int argc, char **argv)
         return fail(error);
     PushChannel push(db, clock);
     NoticeQueue notices(db, clock, users, push);
-    ServiceContext ctx { db, clock, hasher, sessions, auth, sms, throttle, users, images, push, notices, dev };
+    ServiceContext ctx { db, clock, hasher, sessions, auth, sms, throttle, users, images, push, notices, dev, demo,
+        demoLat, demoLng };
+    if (demo) {
+        DemoWorld world(db, users, images, clock);
+        if (!world.seedOnce(demoLat, demoLng, &error))
+            return fail(error);
+    }
 
     ServiceRouter router;
     AccountApi account(ctx);
@@ -135,7 +171,11 @@ int ServiceMain::run(int argc, char **argv)
     MessageApi messages(ctx);
     WebPages web(images);
     DevApi devApi(ctx);
+    PeopleApi people(ctx);
+    MineApi mine(ctx, walletEntry.toInt());
     account.registerRoutes(router);
+    people.registerRoutes(router);
+    mine.registerRoutes(router);
     photos.registerRoutes(router);
     messages.registerRoutes(router);
     web.registerRoutes(router);

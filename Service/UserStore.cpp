@@ -2,9 +2,12 @@
 
 #include "ImageStore.h"
 #include "ServiceClock.h"
+#include "ServiceCrypto.h"
 #include "ServiceDatabase.h"
 
-#include <QSqlRecord>
+#include <QHash>
+#include <QSqlQuery>
+#include <QStringList>
 
 namespace {
 QString optionalNumber(const QVariant &v)
@@ -15,6 +18,64 @@ QString optionalNumber(const QVariant &v)
 QString optionalCoordinate(const QVariant &v)
 {
     return v.isNull() ? QString() : QString::number(v.toDouble(), 'f', 6);
+}
+
+// The columns objectFromRow() reads, in its order.
+const QString UserColumns
+    = QStringLiteral("SELECT u.id, u.username, u.create_time, u.lastlogin_time, u.status, u.age, u.height, u.weight, "
+                     "u.vocation, u.nickname, u.reg_ip, u.signature, u.likes, u.mask_code, u.image, u.sex, u.city, "
+                     "u.lng, u.lat, u.credit, p.id, p.city_option, p.sex_option, p.item_option, p.place_option, "
+                     "p.start_time, p.end_time, p.price_option, p.comment "
+                     "FROM users u LEFT JOIN profiles p ON p.uid = u.id");
+
+QJsonObject objectFromRow(const QSqlQuery &query, const QString &baseUrl, bool forOwner)
+{
+    const auto v = [&](int i) { return query.value(i); };
+    const QString id = QString::number(v(0).toLongLong());
+    const qint64 createMs = v(2).toLongLong();
+
+    QJsonObject profile;
+    profile.insert(QStringLiteral("id"), v(20).isNull() ? QString() : QString::number(v(20).toLongLong()));
+    profile.insert(QStringLiteral("uid"), id);
+    profile.insert(QStringLiteral("city_option"), v(21).toString());
+    profile.insert(QStringLiteral("sex_option"), v(22).toString());
+    profile.insert(QStringLiteral("item_option"), v(23).toString());
+    profile.insert(QStringLiteral("place_option"), v(24).toString());
+    profile.insert(QStringLiteral("start_time"), v(25).toString());
+    profile.insert(QStringLiteral("end_time"), v(26).toString());
+    profile.insert(QStringLiteral("price_option"), v(27).toString());
+    profile.insert(QStringLiteral("comment"), v(28).toString());
+
+    QJsonObject user;
+    user.insert(QStringLiteral("id"), id);
+    user.insert(QStringLiteral("uid"), id);
+    if (forOwner)
+        user.insert(QStringLiteral("username"), v(1).toString());
+    user.insert(QStringLiteral("create_time"), createMs);
+    user.insert(QStringLiteral("lastlogin_time"), v(3).toLongLong());
+    user.insert(QStringLiteral("reg_time"), QString::number(createMs / 1000));
+    user.insert(QStringLiteral("status"), QString::number(v(4).toInt()));
+    user.insert(QStringLiteral("age"), optionalNumber(v(5)));
+    user.insert(QStringLiteral("height"), optionalNumber(v(6)));
+    user.insert(QStringLiteral("weight"), optionalNumber(v(7)));
+    user.insert(QStringLiteral("vocation"), v(8).toString());
+    user.insert(QStringLiteral("nickname"), v(9).toString());
+    if (forOwner)
+        user.insert(QStringLiteral("reg_ip"), v(10).toString());
+    user.insert(QStringLiteral("signature"), v(11).toString());
+    user.insert(QStringLiteral("like"), v(12).toString());
+    user.insert(QStringLiteral("mask_code"), v(13).toString());
+    user.insert(QStringLiteral("image"), ImageStore::urlFor(baseUrl, v(14).toString()));
+    user.insert(
+        QStringLiteral("sex"), v(15).toString() == QLatin1String("1") ? QStringLiteral("1") : QStringLiteral("0"));
+    user.insert(QStringLiteral("city"), v(16).toString());
+    if (forOwner) {
+        user.insert(QStringLiteral("lng"), optionalCoordinate(v(17)));
+        user.insert(QStringLiteral("lat"), optionalCoordinate(v(18)));
+    }
+    user.insert(QStringLiteral("profile"), profile);
+    user.insert(QStringLiteral("credit"), QString::number(v(19).toInt()));
+    return user;
 }
 } // namespace
 
@@ -98,7 +159,8 @@ bool UserStore::setPassword(qint64 uid, const PasswordHasher::Hash &password)
 
 void UserStore::touchLogin(qint64 uid)
 {
-    m_db.exec(QStringLiteral("UPDATE users SET lastlogin_time = ? WHERE id = ?"), { m_clock.nowMs(), uid });
+    const qint64 now = m_clock.nowMs();
+    m_db.exec(QStringLiteral("UPDATE users SET lastlogin_time = ?, active_time = ? WHERE id = ?"), { now, now, uid });
 }
 
 bool UserStore::update(qint64 uid, const QList<QPair<QString, QVariant>> &values)
@@ -124,57 +186,102 @@ bool UserStore::update(qint64 uid, const QList<QPair<QString, QVariant>> &values
 
 std::optional<QJsonObject> UserStore::userObject(qint64 uid, const QString &baseUrl, bool forOwner)
 {
-    auto query = m_db.exec(
-        QStringLiteral("SELECT u.id, u.username, u.create_time, u.lastlogin_time, u.status, u.age, u.height, u.weight, "
-                       "u.vocation, u.nickname, u.reg_ip, u.signature, u.likes, u.mask_code, u.image, u.sex, u.city, "
-                       "u.lng, u.lat, u.credit, p.id, p.city_option, p.sex_option, p.item_option, p.place_option, "
-                       "p.start_time, p.end_time, p.price_option, p.comment "
-                       "FROM users u LEFT JOIN profiles p ON p.uid = u.id WHERE u.id = ?"),
-        { uid });
+    return fetchOne(uid, baseUrl, forOwner);
+}
+
+std::optional<QJsonObject> UserStore::publicUser(qint64 uid, const QString &baseUrl)
+{
+    return fetchOne(uid, baseUrl, false);
+}
+
+QList<QJsonObject> UserStore::publicUsers(const QList<qint64> &uids, const QString &baseUrl)
+{
+    QList<QJsonObject> out;
+    if (uids.isEmpty())
+        return out;
+    QStringList marks;
+    QVariantList binds;
+    for (const qint64 uid : uids) {
+        marks << QStringLiteral("?");
+        binds << uid;
+    }
+    auto query
+        = m_db.exec(UserColumns + QStringLiteral(" WHERE u.id IN (%1)").arg(marks.join(QLatin1Char(','))), binds);
+    if (!query)
+        return out;
+    QHash<qint64, QJsonObject> byId;
+    while (query->next())
+        byId.insert(query->value(0).toLongLong(), objectFromRow(*query, baseUrl, false));
+    for (const qint64 uid : uids) {
+        const auto found = byId.constFind(uid);
+        if (found != byId.constEnd())
+            out.append(found.value());
+    }
+    return out;
+}
+
+std::optional<QJsonObject> UserStore::fetchOne(qint64 uid, const QString &baseUrl, bool forOwner)
+{
+    auto query = m_db.exec(UserColumns + QStringLiteral(" WHERE u.id = ?"), { uid });
     if (!query || !query->next())
         return std::nullopt;
-    const auto v = [&](int i) { return query->value(i); };
-    const QString id = QString::number(v(0).toLongLong());
-    const qint64 createMs = v(2).toLongLong();
+    return objectFromRow(*query, baseUrl, forOwner);
+}
 
-    QJsonObject profile;
-    profile.insert(QStringLiteral("id"), v(20).isNull() ? QString() : QString::number(v(20).toLongLong()));
-    profile.insert(QStringLiteral("uid"), id);
-    profile.insert(QStringLiteral("city_option"), v(21).toString());
-    profile.insert(QStringLiteral("sex_option"), v(22).toString());
-    profile.insert(QStringLiteral("item_option"), v(23).toString());
-    profile.insert(QStringLiteral("place_option"), v(24).toString());
-    profile.insert(QStringLiteral("start_time"), v(25).toString());
-    profile.insert(QStringLiteral("end_time"), v(26).toString());
-    profile.insert(QStringLiteral("price_option"), v(27).toString());
-    profile.insert(QStringLiteral("comment"), v(28).toString());
+std::optional<qint64> UserStore::createSeeded(const Seed &seed)
+{
+    // Random bytes as the key: no password derives to it, so the account has no password.
+    const QByteArray salt = ServiceCrypto::randomBytes(16);
+    const QByteArray key = ServiceCrypto::randomBytes(32);
+    const auto orNull
+        = [](const std::optional<int> &v) { return v ? QVariant(*v) : QVariant(QMetaType(QMetaType::LongLong)); };
+    // A null QString binds as NULL; the text columns want "".
+    const auto t = [](const QString &s) { return s.isNull() ? QStringLiteral("") : s; };
+    const qint64 now = m_clock.nowMs();
+    const qint64 uid = m_db.insert(
+        QStringLiteral(
+            "INSERT INTO users (username, password_hash, password_salt, password_iterations, create_time, "
+            "lastlogin_time, active_time, sex, age, height, weight, nickname, vocation, signature, likes, "
+            "mask_code, city, image, credit) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+        { seed.username, key, salt, PasswordHasher::DefaultIterations, now, seed.activeTime, seed.activeTime,
+            seed.sex == QLatin1String("1") ? QStringLiteral("1") : QStringLiteral("0"), orNull(seed.age),
+            orNull(seed.height), orNull(seed.weight), t(seed.nickname), t(seed.vocation), t(seed.signature),
+            t(seed.like), t(seed.maskCode), t(seed.city), t(seed.image), seed.credit });
+    if (uid < 0)
+        return std::nullopt;
+    const QVariant hide = seed.hide ? QVariant(*seed.hide ? 1 : 0) : QVariant(QMetaType(QMetaType::LongLong));
+    const QVariant saved = seed.hide ? QVariant(now) : QVariant(QMetaType(QMetaType::LongLong));
+    if (m_db.insert(QStringLiteral("INSERT INTO profiles (uid, city_option, sex_option, item_option, place_option, "
+                                   "start_time, end_time, price_option, comment, hide_profile, save_time) "
+                                   "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+            { uid, t(seed.cityOption), t(seed.sexOption), t(seed.itemOption), t(seed.placeOption), t(seed.startTime),
+                t(seed.endTime), t(seed.priceOption), t(seed.comment), hide, saved })
+        < 0)
+        return std::nullopt;
+    if (seed.lat && seed.lng && !setPosition(uid, *seed.lat, *seed.lng))
+        return std::nullopt;
+    return uid;
+}
 
-    QJsonObject user;
-    user.insert(QStringLiteral("id"), id);
-    user.insert(QStringLiteral("uid"), id);
-    user.insert(QStringLiteral("username"), forOwner ? v(1).toString() : QString());
-    user.insert(QStringLiteral("create_time"), createMs);
-    user.insert(QStringLiteral("lastlogin_time"), v(3).toLongLong());
-    user.insert(QStringLiteral("reg_time"), QString::number(createMs / 1000));
-    user.insert(QStringLiteral("status"), QString::number(v(4).toInt()));
-    user.insert(QStringLiteral("age"), optionalNumber(v(5)));
-    user.insert(QStringLiteral("height"), optionalNumber(v(6)));
-    user.insert(QStringLiteral("weight"), optionalNumber(v(7)));
-    user.insert(QStringLiteral("vocation"), v(8).toString());
-    user.insert(QStringLiteral("nickname"), v(9).toString());
-    user.insert(QStringLiteral("reg_ip"), forOwner ? v(10).toString() : QString());
-    user.insert(QStringLiteral("signature"), v(11).toString());
-    user.insert(QStringLiteral("like"), v(12).toString());
-    user.insert(QStringLiteral("mask_code"), v(13).toString());
-    user.insert(QStringLiteral("image"), ImageStore::urlFor(baseUrl, v(14).toString()));
-    user.insert(
-        QStringLiteral("sex"), v(15).toString() == QLatin1String("1") ? QStringLiteral("1") : QStringLiteral("0"));
-    user.insert(QStringLiteral("city"), v(16).toString());
-    user.insert(QStringLiteral("lng"), forOwner ? optionalCoordinate(v(17)) : QString());
-    user.insert(QStringLiteral("lat"), forOwner ? optionalCoordinate(v(18)) : QString());
-    user.insert(QStringLiteral("profile"), profile);
-    user.insert(QStringLiteral("credit"), QString::number(v(19).toInt()));
-    return user;
+bool UserStore::setPosition(qint64 uid, double lat, double lng)
+{
+    auto current = m_db.exec(QStringLiteral("SELECT lat, lng FROM users WHERE id = ?"), { uid });
+    if (!current)
+        return false;
+    if (current->next() && !current->value(0).isNull() && current->value(0).toDouble() == lat
+        && current->value(1).toDouble() == lng)
+        return true;
+    current->finish();
+    return m_db.exec(QStringLiteral("UPDATE users SET lat = ?, lng = ? WHERE id = ?"), { lat, lng, uid })
+        && m_db.exec(QStringLiteral("INSERT OR REPLACE INTO user_positions (id, min_lat, max_lat, min_lng, max_lng) "
+                                    "VALUES (?, ?, ?, ?, ?)"),
+            { uid, lat, lat, lng, lng });
+}
+
+bool UserStore::touchActive(qint64 uid)
+{
+    return m_db.exec(QStringLiteral("UPDATE users SET active_time = ? WHERE id = ?"), { m_clock.nowMs(), uid })
+        .has_value();
 }
 
 bool UserStore::isPushOn(qint64 uid)

@@ -42,14 +42,41 @@ public:
     // `values` pairs column names from updatableFields() with their new values.
     bool update(qint64 uid, const QList<QPair<QString, QVariant>> &values);
 
-    // The user object of the person record. `forOwner` false leaves out the account number,
-    // the registration address and the position, which only the owner may read.
+    // The user object of the person record. `forOwner` false gives publicUser().
     std::optional<QJsonObject> userObject(qint64 uid, const QString &baseUrl, bool forOwner);
+    // A user as every other user sees them, in lists and lookups alike: without the account
+    // number, the registration address and the exact position, which only the owner reads.
+    std::optional<QJsonObject> publicUser(qint64 uid, const QString &baseUrl);
+    // publicUser() of each id, in the order given; unknown ids are left out.
+    QList<QJsonObject> publicUsers(const QList<qint64> &uids, const QString &baseUrl);
+
+    // An account made by the service itself (demo people, development seeds): it has no
+    // usable password, so it can only be used through a session the service hands out.
+    struct Seed {
+        QString username;
+        QString sex = QStringLiteral("0");
+        std::optional<int> age, height, weight;
+        QString nickname, vocation, signature, like, maskCode, city, image;
+        int credit = 0;
+        std::optional<double> lat, lng;
+        qint64 activeTime = 0;
+        // Dating preferences; hide none leaves the profile unsaved.
+        QString cityOption, sexOption, itemOption, placeOption, startTime, endTime, priceOption, comment;
+        std::optional<bool> hide;
+    };
+    // Runs inside the caller's transaction.
+    std::optional<qint64> createSeeded(const Seed &seed);
+
+    // The user's last known position, kept in users and in the spatial index.
+    bool setPosition(qint64 uid, double lat, double lng);
+    bool touchActive(qint64 uid);
 
     bool isPushOn(qint64 uid);
     bool setPush(qint64 uid, bool on);
 
 private:
+    std::optional<QJsonObject> fetchOne(qint64 uid, const QString &baseUrl, bool forOwner);
+
     ServiceDatabase &m_db;
     const ServiceClock &m_clock;
 };

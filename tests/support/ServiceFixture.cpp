@@ -217,6 +217,35 @@ bool ZVServiceFixture::shiftClock(qint64 seconds)
     return r.status() == 0;
 }
 
+QList<ZVServiceFixture::Account> ZVServiceFixture::seedPeople(const QJsonArray &people)
+{
+    const Reply r = send("POST", QStringLiteral("dev/people"),
+        formEncode(
+            { { QStringLiteral("people"), QString::fromUtf8(QJsonDocument(people).toJson(QJsonDocument::Compact)) } }),
+        "application/x-www-form-urlencoded");
+    QList<Account> accounts;
+    if (r.status() != 0)
+        return accounts;
+    for (const QJsonValue &v : r.json.value(QStringLiteral("data")).toArray()) {
+        Account account;
+        account.uid = v.toObject().value(QStringLiteral("uid")).toString();
+        account.token = v.toObject().value(QStringLiteral("usertoken")).toString();
+        accounts.append(account);
+    }
+    return accounts;
+}
+
+bool ZVServiceFixture::seedRandomPeople(int count, double lat, double lng, double radiusKm)
+{
+    const Reply r = send("POST", QStringLiteral("dev/people"),
+        formEncode({ { QStringLiteral("count"), QString::number(count) },
+            { QStringLiteral("lat"), QString::number(lat, 'f', 6) },
+            { QStringLiteral("lng"), QString::number(lng, 'f', 6) },
+            { QStringLiteral("radius_km"), QString::number(radiusKm) } }),
+        "application/x-www-form-urlencoded");
+    return r.status() == 0;
+}
+
 ZVServiceFixture::Account ZVServiceFixture::registerUser(
     const QString &number, const QString &password, const QString &sex)
 {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QJsonArray>
 #include <QJsonObject>
 #include <QList>
 #include <QNetworkAccessManager>
@@ -58,6 +59,13 @@ public:
     QString smsCode(const QString &number);
     bool queueMessage(const QString &uid, const QString &text);
     bool shiftClock(qint64 seconds);
+    // Creates people directly (/dev/people), without SMS or password: each JSON object may
+    // carry nickname, sex, age, height, weight, city, signature, credit, lat, lng,
+    // active_time (ms), the profile keys (item_option ...) and hide_profile. Answers each
+    // one's uid and session token, in order; empty when it fails.
+    QList<Account> seedPeople(const QJsonArray &people);
+    // `count` random people within `radiusKm` of the point, in one transaction.
+    bool seedRandomPeople(int count, double lat, double lng, double radiusKm);
 
     // A request as the client sends it: the eight common parameters in the query (with
     // `token` as usertoken), the own parameters as a URL-encoded POST body (a GET when there

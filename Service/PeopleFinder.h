@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+class ServiceDatabase;
+
+// Finds the people a user may meet: nearest first from a position (served from the R*Tree
+// of last known positions), or most recently active first without one. Hidden profiles and
+// the asking user are never among them.
+class PeopleFinder {
+public:
+    struct Filter {
+        qint64 exclude = 0; // the asking user
+        std::optional<int> sex; // 0 woman, 1 man
+        std::optional<int> ageArea; // 0 under 18, 1 18-34, 2 35-44, 3 45 and over
+        QString city; // exact city name; empty for any
+    };
+
+    explicit PeopleFinder(ServiceDatabase &db);
+
+    // User ids in order; none when the database fails.
+    std::optional<QList<qint64>> nearest(double lat, double lng, const Filter &filter, int offset, int limit);
+    std::optional<QList<qint64>> recentlyActive(const Filter &filter, int offset, int limit);
+
+private:
+    ServiceDatabase &m_db;
+};
