@@ -55,8 +55,8 @@ QString samplePicture(int seed, int w = 240, int h = 280)
 QJsonObject sampleUser(bool filled)
 {
     if (!filled)
-        return { { QStringLiteral("uid"), QStringLiteral("7") }, { QStringLiteral("nickname"), QStringLiteral("新用户") },
-            { QStringLiteral("sex"), QStringLiteral("0") } };
+        return { { QStringLiteral("uid"), QStringLiteral("7") },
+            { QStringLiteral("nickname"), QStringLiteral("新用户") }, { QStringLiteral("sex"), QStringLiteral("0") } };
     return {
         { QStringLiteral("uid"), QStringLiteral("7") },
         { QStringLiteral("nickname"), QStringLiteral("林小鹿") },
@@ -159,8 +159,9 @@ QImage editProfilePage(bool filled)
     QList<ZVPhotoDic> photos;
     if (filled)
         for (int i = 0; i < 5; ++i)
-            photos.append(std::make_shared<const QJsonObject>(QJsonObject {
-                { QStringLiteral("url_small"), samplePicture(10 + i, 120, 120) }, { QStringLiteral("id"), QString::number(i) } }));
+            photos.append(std::make_shared<const QJsonObject>(
+                QJsonObject { { QStringLiteral("url_small"), samplePicture(10 + i, 120, 120) },
+                    { QStringLiteral("id"), QString::number(i) } }));
     screen->ui.editPhotoListView->setPhotoListItems(photos);
     screen->ui.editPhotoListView->reloadPhotoList();
     waitForPictures(stage);
@@ -173,10 +174,12 @@ QImage preferencesPage(bool filled)
     ZVGalleryStage stage;
     auto *screen = stageScreen(stage, new ZVEditMyInfoViewController(ZVPerson()));
     dropRequests(screen, { ZVEndpoints::event_info });
-    const QJsonArray items { QStringLiteral("吃饭"), QStringLiteral("看电影"), QStringLiteral("喝咖啡"), QStringLiteral("唱歌"),
-        QStringLiteral("逛街"), QStringLiteral("运动"), QStringLiteral("旅行"), QStringLiteral("聊天") };
-    const QJsonArray places { QStringLiteral("餐厅"), QStringLiteral("咖啡馆"), QStringLiteral("电影院"), QStringLiteral("公园"),
-        QStringLiteral("商场"), QStringLiteral("酒吧"), QStringLiteral("KTV"), QStringLiteral("健身房") };
+    const QJsonArray items { QStringLiteral("吃饭"), QStringLiteral("看电影"), QStringLiteral("喝咖啡"),
+        QStringLiteral("唱歌"), QStringLiteral("逛街"), QStringLiteral("运动"), QStringLiteral("旅行"),
+        QStringLiteral("聊天") };
+    const QJsonArray places { QStringLiteral("餐厅"), QStringLiteral("咖啡馆"), QStringLiteral("电影院"),
+        QStringLiteral("公园"), QStringLiteral("商场"), QStringLiteral("酒吧"), QStringLiteral("KTV"),
+        QStringLiteral("健身房") };
     QJsonObject data { { QStringLiteral("items"), items }, { QStringLiteral("place_items"), places } };
     if (filled) {
         data.insert(QStringLiteral("event_city"), QStringLiteral("上海"));
@@ -204,7 +207,8 @@ QImage noticesPage(bool filled)
     QJsonArray notices;
     if (filled) {
         const QStringList texts { QStringLiteral("小王关注了你"),
-            QStringLiteral("小王向你发出了约会邀请，时间是明天下午三点，地点在人民广场附近的咖啡馆，请尽快确认是否接受"),
+            QStringLiteral(
+                "小王向你发出了约会邀请，时间是明天下午三点，地点在人民广场附近的咖啡馆，请尽快确认是否接受"),
             QStringLiteral("你已成功充值60Zelvo币"), QStringLiteral("约会已完成，你获得了170Zelvo币"),
             QStringLiteral("小李拒绝了你的约会邀请") };
         for (int i = 0; i < texts.size(); ++i)
@@ -212,7 +216,8 @@ QImage noticesPage(bool filled)
                 { QStringLiteral("create_date"), QStringLiteral("2026-12-18 1%1:2%1:00").arg(9 - i) } });
     }
     screen->showNotices(ZVReply::fromBody(
-        QJsonDocument(QJsonObject { { QStringLiteral("status"), 0 }, { QStringLiteral("message"), notices } }).toJson()));
+        QJsonDocument(QJsonObject { { QStringLiteral("status"), 0 }, { QStringLiteral("message"), notices } })
+            .toJson()));
     stage.advance(0.4);
     return stage.snap();
 }

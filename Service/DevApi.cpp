@@ -136,7 +136,9 @@ ServiceReply DevApi::people(const ServiceRequest &request)
         const double lng = request.param(QStringLiteral("lng")).toDouble();
         const double radius = request.param(QStringLiteral("radius_km")).toDouble();
         ok = count > 0 && count <= 200000 && radius > 0;
-        QRandomGenerator random(quint32(request.param(QStringLiteral("seed")).toUInt()));
+        // A fixed `seed` repeats a world; without one every call makes new people.
+        QRandomGenerator random(request.has(QStringLiteral("seed")) ? request.param(QStringLiteral("seed")).toUInt()
+                                                                    : QRandomGenerator::global()->generate());
         for (int i = 0; ok && i < count; ++i) {
             UserStore::Seed seed = DemoWorld::randomPerson(random, lat, lng, radius, m_ctx.clock.nowMs());
             seed.username = QStringLiteral("seed-") + QString::fromLatin1(ServiceCrypto::randomBytes(8).toHex());

@@ -104,9 +104,14 @@ ServiceReply PeopleApi::userNear(const ServiceRequest &request)
     if (filter.city.size() > 40)
         return Envelope::fail(Envelope::BadInput, QStringLiteral("城市名称不正确"));
 
-    if (lat && !m_ctx.users.setPosition(*uid, *lat, *lng))
+    // One write for both, and none for the position when paging from the same place.
+    if (!m_ctx.db.transaction())
         return Envelope::serverError();
-    m_ctx.users.touchActive(*uid);
+    const bool stored = (!lat || m_ctx.users.setPosition(*uid, *lat, *lng)) && m_ctx.users.touchActive(*uid);
+    if (!stored || !m_ctx.db.commit()) {
+        m_ctx.db.rollback();
+        return Envelope::serverError();
+    }
 
     PeopleFinder finder(m_ctx.db);
     const auto ids = lat ? finder.nearest(*lat, *lng, filter, paging->offset(), paging->limit)

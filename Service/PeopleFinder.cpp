@@ -9,7 +9,7 @@
 namespace {
 
 constexpr double KmPerDegree = 111.32;
-constexpr double FirstRadiusKm = 2;
+constexpr double FirstRadiusKm = 0.25;
 constexpr double WholeEarthKm = 20040;
 
 struct Box {
@@ -85,7 +85,7 @@ std::optional<QList<qint64>> PeopleFinder::nearest(double lat, double lng, const
             return std::nullopt;
         if (count.toLongLong() >= needed || radius >= WholeEarthKm)
             break;
-        radius *= 4;
+        radius *= 2;
     }
 
     // Order by the flat-earth distance, which ranks correctly at these scales.

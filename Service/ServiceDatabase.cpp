@@ -167,7 +167,9 @@ bool ServiceDatabase::open(const QString &filePath, QString *error)
             *error = db.lastError().text();
         return false;
     }
-    const char *pragmas[] = { "PRAGMA journal_mode=WAL", "PRAGMA foreign_keys=ON", "PRAGMA synchronous=NORMAL" };
+    // Sorting in memory and a larger cache keep list queries (people nearby) off the disk.
+    const char *pragmas[] = { "PRAGMA journal_mode=WAL", "PRAGMA foreign_keys=ON", "PRAGMA synchronous=NORMAL",
+        "PRAGMA temp_store=MEMORY", "PRAGMA cache_size=-32768", "PRAGMA mmap_size=268435456" };
     for (const char *pragma : pragmas) {
         if (!exec(QString::fromLatin1(pragma))) {
             if (error)

@@ -265,15 +265,23 @@ std::optional<qint64> UserStore::createSeeded(const Seed &seed)
 
 bool UserStore::setPosition(qint64 uid, double lat, double lng)
 {
+    auto current = m_db.exec(QStringLiteral("SELECT lat, lng FROM users WHERE id = ?"), { uid });
+    if (!current)
+        return false;
+    if (current->next() && !current->value(0).isNull() && current->value(0).toDouble() == lat
+        && current->value(1).toDouble() == lng)
+        return true;
+    current->finish();
     return m_db.exec(QStringLiteral("UPDATE users SET lat = ?, lng = ? WHERE id = ?"), { lat, lng, uid })
         && m_db.exec(QStringLiteral("INSERT OR REPLACE INTO user_positions (id, min_lat, max_lat, min_lng, max_lng) "
                                     "VALUES (?, ?, ?, ?, ?)"),
             { uid, lat, lat, lng, lng });
 }
 
-void UserStore::touchActive(qint64 uid)
+bool UserStore::touchActive(qint64 uid)
 {
-    m_db.exec(QStringLiteral("UPDATE users SET active_time = ? WHERE id = ?"), { m_clock.nowMs(), uid });
+    return m_db.exec(QStringLiteral("UPDATE users SET active_time = ? WHERE id = ?"), { m_clock.nowMs(), uid })
+        .has_value();
 }
 
 bool UserStore::isPushOn(qint64 uid)

@@ -69,7 +69,7 @@ public:
 
     // The user's last known position, kept in users and in the spatial index.
     bool setPosition(qint64 uid, double lat, double lng);
-    void touchActive(qint64 uid);
+    bool touchActive(qint64 uid);
 
     bool isPushOn(qint64 uid);
     bool setPush(qint64 uid, bool on);

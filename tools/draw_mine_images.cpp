@@ -1,4 +1,4 @@
-// Draws the my-account pictures (sex marks, the photo strip's arrows) into Resources/images.
+// Draws the my-account pictures (the photo strip's arrows) into Resources/images.
 #include "DrawingKit.h"
 
 #include <QGuiApplication>
@@ -7,32 +7,6 @@
 #include <array>
 
 namespace {
-
-// A round badge in `fill` with the sex symbol drawn in white.
-QImage sexMark(bool male)
-{
-    QImage image = DrawingKit::canvas(16, 16);
-    QPainter p(&image);
-    DrawingKit::prepare(p);
-    p.setPen(Qt::NoPen);
-    p.setBrush(male ? QColor(74, 144, 226) : QColor(240, 110, 150));
-    p.drawEllipse(QRectF(0, 0, 16, 16));
-    QPen pen(Qt::white, 1.4);
-    pen.setCapStyle(Qt::RoundCap);
-    p.setPen(pen);
-    p.setBrush(Qt::NoBrush);
-    if (male) {
-        p.drawEllipse(QPointF(6.8, 9.2), 3.0, 3.0);
-        p.drawLine(QPointF(9.0, 7.0), QPointF(12.0, 4.0));
-        p.drawLine(QPointF(9.2, 4.0), QPointF(12.0, 4.0));
-        p.drawLine(QPointF(12.0, 4.0), QPointF(12.0, 6.8));
-    } else {
-        p.drawEllipse(QPointF(8.0, 6.4), 3.0, 3.0);
-        p.drawLine(QPointF(8.0, 9.4), QPointF(8.0, 13.2));
-        p.drawLine(QPointF(6.2, 11.4), QPointF(9.8, 11.4));
-    }
-    return image;
-}
 
 // A grey chevron pointing left or right.
 QImage stripArrow(bool left)
@@ -66,9 +40,8 @@ int main(int argc, char **argv)
     QDir out;
     if (const int rc = DrawingKit::outputFolder(argc, argv, "zv-draw-mine-images", out))
         return rc;
-    const std::array<DrawingKit::NamedImage, 4> images { {
-        { "sex_male.png", sexMark(true) },
-        { "sex_female.png", sexMark(false) },
+    // The sex marks are the people screens' (draw_people_images).
+    const std::array<DrawingKit::NamedImage, 2> images { {
         { "photo_left.png", stripArrow(true) },
         { "photo_right.png", stripArrow(false) },
     } };

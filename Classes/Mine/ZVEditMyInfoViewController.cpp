@@ -2,9 +2,9 @@
 
 #include "ScrollView.h"
 #include "ZVAccountSupport.h"
+#include "ZVCharmStarsView.h"
 #include "ZVCityPickerView.h"
 #include "ZVMineApi.h"
-#include "ZVMineSupport.h"
 #include "ZVText.h"
 
 #include <QJsonArray>
@@ -14,7 +14,8 @@ QStringList names(const QJsonArray &array)
 {
     QStringList out;
     for (const QJsonValue &value : array) {
-        const QString name = ZVDictionary(QJsonObject { { QStringLiteral("v"), value } }).getValidStringValueFromDic("v");
+        const QString name
+            = ZVDictionary(QJsonObject { { QStringLiteral("v"), value } }).getValidStringValueFromDic("v");
         if (!name.isEmpty())
             out.append(name);
     }
@@ -67,7 +68,7 @@ void ZVEditMyInfoViewController::viewDidLoad()
     connect(ui.itemsEditItemView, &ZVEditItemsView::heightChanged, this, [this] { layoutSections(); });
     connect(ui.placesEditItemView, &ZVEditItemsView::heightChanged, this, [this] { layoutSections(); });
     setShowUserInfo(true);
-    ZVMineSupport::showCharmStars(starImageViews(), 0);
+    ZVCharmStarsView::showCredit(starImageViews(), QString());
     loadData();
 }
 
@@ -78,25 +79,25 @@ void ZVEditMyInfoViewController::loadData()
 
 void ZVEditMyInfoViewController::showPreferences(const ZVDictionary &data)
 {
-    ui.userCityLabel->setText(
-        orDefault(data.getValidStringValueFromDic("event_city"), ZVCityPickerView::kAnyCityName));
-    ui.userSexLabel->setText(ZVText::boolValue(data.getValidStringValueFromDic("event_sex")) ? QStringLiteral("男")
-                                                                                             : QStringLiteral("女"));
+    ui.userCityLabel->setText(orDefault(data.getValidStringValueFromDic("event_city"), ZVCityPickerView::kAnyCityName));
+    ui.userSexLabel->setText(
+        ZVText::boolValue(data.getValidStringValueFromDic("event_sex")) ? QStringLiteral("男") : QStringLiteral("女"));
     const auto chosen = [&](const char *key) {
         return data.getValidStringValueFromDic(key).split(QLatin1Char(','), Qt::SkipEmptyParts);
     };
     ui.itemsEditItemView->setItems(names(data.getValidArrayValueFromDic("items")), chosen("event_item"));
     ui.placesEditItemView->setItems(names(data.getValidArrayValueFromDic("place_items")), chosen("event_place"));
-    ui.userBeginTimeLabel->setText(orDefault(data.getValidStringValueFromDic("event_begintime"), QStringLiteral("00:00:00")));
-    ui.userEndTimeLabel->setText(orDefault(data.getValidStringValueFromDic("event_endtime"), QStringLiteral("00:00:00")));
-    ui.userPriceTextField->setText(
-        QString::number(ZVText::intValue(data.getValidStringValueFromDic("event_price"))));
-    ZVMineSupport::showCharmStars(starImageViews(), ZVText::intValue(data.getValidStringValueFromDic("event_credit")));
+    ui.userBeginTimeLabel->setText(
+        orDefault(data.getValidStringValueFromDic("event_begintime"), QStringLiteral("00:00:00")));
+    ui.userEndTimeLabel->setText(
+        orDefault(data.getValidStringValueFromDic("event_endtime"), QStringLiteral("00:00:00")));
+    ui.userPriceTextField->setText(QString::number(ZVText::intValue(data.getValidStringValueFromDic("event_price"))));
+    ZVCharmStarsView::showCredit(starImageViews(), data.getValidStringValueFromDic("event_credit"));
     ui.descTextField->setText(data.getValidStringValueFromDic("comment"));
     // Hidden unless the service says otherwise: a missing flag keeps the profile out of sight.
     const QString hide = data.getValidStringValueFromDic("event_hide");
-    setShowUserInfo(hide.isEmpty() || hide.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0
-        || hide == QLatin1String("1"));
+    setShowUserInfo(
+        hide.isEmpty() || hide.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0 || hide == QLatin1String("1"));
     layoutSections();
 }
 

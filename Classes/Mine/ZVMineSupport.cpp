@@ -66,35 +66,3 @@ ZVMineSupport::ScreenMaker &ZVMineSupport::walletScreenMaker()
     static ScreenMaker maker;
     return maker;
 }
-
-ZVMineSupport::ScreenMaker &ZVMineSupport::friendListMaker()
-{
-    static ScreenMaker maker;
-    return maker;
-}
-
-ZVMineSupport::PersonScreenMaker &ZVMineSupport::personDetailsMaker()
-{
-    static PersonScreenMaker maker;
-    return maker;
-}
-
-void ZVMineSupport::showCharmStars(const QList<QLabel *> &stars, int score)
-{
-    static const QPixmap full(QStringLiteral(":/images/meilizhi lanxing.png"));
-    static const QPixmap half(QStringLiteral(":/images/meilizhi banlanxing.png"));
-    for (qsizetype i = 0; i < stars.size(); ++i) {
-        QLabel *star = stars[i];
-        if (!star)
-            continue;
-        star->setScaledContents(true);
-        const int fullAt = 2 * int(i + 1);
-        // A negative score still shows the first star full.
-        if (score >= fullAt || (i == 0 && score < 0))
-            star->setPixmap(full);
-        else if (score == fullAt - 1)
-            star->setPixmap(half);
-        else
-            star->clear();
-    }
-}

@@ -1,13 +1,11 @@
 #pragma once
 
 #include <QImage>
-#include <QList>
 #include <QString>
 
 #include <functional>
 
 class QLabel;
-class ZVPerson;
 namespace Platform {
 class ViewController;
 }
@@ -27,16 +25,8 @@ public:
     // quality 0.8. Re-encoding drops the file's metadata (EXIF, GPS position).
     static QByteArray uploadJpeg(const QImage &image);
 
-    // The charm stars of a credit score (half stars from 0 to 10) on five image views.
-    static void showCharmStars(const QList<QLabel *> &stars, int score);
-
-    // Screens of other subsystems that the home page opens. The wallet screen (and, until the
-    // people screens are wired in, the followed-people list) sets its maker at start-up; an
-    // entry without a maker does nothing.
+    // The wallet screen, which the home page's wallet entry opens, is not part of the client
+    // yet: it sets its maker here at start-up. Until then the entry does nothing.
     using ScreenMaker = std::function<Platform::ViewController *()>;
     static ScreenMaker &walletScreenMaker();
-    static ScreenMaker &friendListMaker();
-    // Person details of another user, opened from that user's profile page.
-    using PersonScreenMaker = std::function<Platform::ViewController *(const ZVPerson &)>;
-    static PersonScreenMaker &personDetailsMaker();
 };

@@ -4,13 +4,13 @@
 #include "ZVEditMyInfoViewController.h"
 #include "ZVMineApi.h"
 #include "ZVMineSupport.h"
+#include "ZVMyFocusListViewController.h"
 #include "ZVMyMsgListViewController.h"
 #include "ZVMyProfileViewController.h"
 #include "ZVSettings.h"
 #include "ZVText.h"
 
-ZVMyHomePageViewController::ZVMyHomePageViewController(
-    ZVHomeNavigation *homeViewControllerDelegate, QObject *parent)
+ZVMyHomePageViewController::ZVMyHomePageViewController(ZVHomeNavigation *homeViewControllerDelegate, QObject *parent)
     : ZVScreen(parent)
     , m_homeViewControllerDelegate(homeViewControllerDelegate)
 {
@@ -88,8 +88,7 @@ void ZVMyHomePageViewController::doEditProfile()
 
 void ZVMyHomePageViewController::doGoMyFocusList()
 {
-    if (ZVMineSupport::friendListMaker())
-        push(ZVMineSupport::friendListMaker()());
+    push(new ZVMyFocusListViewController);
 }
 
 void ZVMyHomePageViewController::doGoMyMsg()

@@ -11,6 +11,7 @@
 #include "ZVMineApi.h"
 #include "ZVMineSupport.h"
 #include "ZVOriginalPicViewerViewController.h"
+#include "ZVPersonInfoViewController.h"
 #include "ZVPhotoApi.h"
 #include "ZVSettings.h"
 #include "ZVText.h"
@@ -235,8 +236,7 @@ void ZVMyProfileViewController::doGoMyInfo()
         push(new ZVEditMyInfoViewController(m_person));
         return;
     }
-    if (ZVMineSupport::personDetailsMaker())
-        push(ZVMineSupport::personDetailsMaker()(m_person));
+    push(new ZVPersonInfoViewController(m_person));
 }
 
 void ZVMyProfileViewController::doShowUserIcon()

@@ -6,16 +6,15 @@
 #include "ZVPerson.h"
 #include "ui_ZVMyProfileViewController.h"
 
-#include <QJsonObject>
 #include <QAbstractButton>
+#include <QJsonObject>
 #include <QList>
 #include <QPointer>
 
 // The profile page of any user, the signed-in one or another: the user's facts, registration
 // time and a strip of their photos, each opening full screen. It reloads user and photos every
 // time it comes on screen (after editing, for example).
-class ZVMyProfileViewController : public ZVScreen<Ui::ZVMyProfileViewController>,
-                                  public Platform::ScrollViewDelegate {
+class ZVMyProfileViewController : public ZVScreen<Ui::ZVMyProfileViewController>, public Platform::ScrollViewDelegate {
     Q_OBJECT
 public:
     static constexpr int kPhotoLimit = 80;

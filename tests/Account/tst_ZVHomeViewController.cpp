@@ -2,11 +2,11 @@
 // again and when the home comes back on screen, taps that are ignored.
 #include "Application.h"
 #include "ServiceFixture.h"
-#include "ZVConfig.h"
 #include "TestEnvironment.h"
 #include "WindowShell.h"
 #include "ZVAppointmentsListViewController.h"
 #include "ZVBaseNavigationController.h"
+#include "ZVConfig.h"
 #include "ZVHomeViewController.h"
 #include "ZVMyHomePageViewController.h"
 #include "ZVNoticeSettingViewController.h"

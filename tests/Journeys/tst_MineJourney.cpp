@@ -16,11 +16,13 @@
 #include "ZVEditMyProfileViewController.h"
 #include "ZVEndpoints.h"
 #include "ZVHomeViewController.h"
+#include "ZVMyFocusListViewController.h"
 #include "ZVMyHomePageViewController.h"
 #include "ZVMyMsgListViewController.h"
 #include "ZVMyProfileViewController.h"
 #include "ZVNoticeListRowItem.h"
 #include "ZVOriginalPicViewerViewController.h"
+#include "ZVPersonInfoViewController.h"
 #include "ZVSettings.h"
 #include "ZVWarningView.h"
 
@@ -111,15 +113,17 @@ private Q_SLOTS:
         ZVTest::useFreshEnvironment();
         pictures = std::make_shared<Platform::ScriptedImagePickerSource>();
         Platform::ImagePicker::setSource(pictures);
-        service = std::make_unique<ZVServiceFixture>(true, QStringList { QStringLiteral("--wallet-entry"), QStringLiteral("2") });
+        service = std::make_unique<ZVServiceFixture>(
+            true, QStringList { QStringLiteral("--wallet-entry"), QStringLiteral("2") });
         QVERIFY(service->isRunning());
         me = service->registerUser(QStringLiteral("13822220001"));
         other = service->registerUser(QStringLiteral("13822220002"), QStringLiteral("secret123"), QStringLiteral("0"));
         QVERIFY(me.isValid() && other.isValid());
-        QCOMPARE(service->post(QStringLiteral("Api/user_update"),
-                     { { QStringLiteral("uid"), me.uid }, { QStringLiteral("nickname"), QStringLiteral("小林") },
-                         { QStringLiteral("age"), QStringLiteral("28") } },
-                     me.token)
+        QCOMPARE(service
+                     ->post(QStringLiteral("Api/user_update"),
+                         { { QStringLiteral("uid"), me.uid }, { QStringLiteral("nickname"), QStringLiteral("小林") },
+                             { QStringLiteral("age"), QStringLiteral("28") } },
+                         me.token)
                      .value(QStringLiteral("status"))
                      .toInt(-1),
             0);
@@ -174,8 +178,9 @@ private Q_SLOTS:
     void ownProfilePageWithPhotos()
     {
         for (int i = 0; i < 3; ++i)
-            QCOMPARE(service->upload(QStringLiteral("Api/photo_upload"), { { QStringLiteral("uid"), me.uid } },
-                                ZVServiceFixture::sampleJpeg(200, 100 + i), me.token)
+            QCOMPARE(service
+                         ->upload(QStringLiteral("Api/photo_upload"), { { QStringLiteral("uid"), me.uid } },
+                             ZVServiceFixture::sampleJpeg(200, 100 + i), me.token)
                          .value(QStringLiteral("status"))
                          .toInt(-1),
                 0);
@@ -269,16 +274,31 @@ private Q_SLOTS:
 
     void profileOpenedFromPersonDetailsOnlyGoesBack()
     {
-        ZVPerson person;
-        person.personId = other.uid;
-        auto *below = new ZVMyProfileViewController(person);
-        nav()->pushViewController(below, false);
-        auto *profile = ZVMyProfileViewController::initFromUserInfoWithPerson(person);
-        nav()->pushViewController(profile, false);
+        // Another user's page opens person details from its info entry...
+        ZVPerson person = ZVPerson::modelWithDictionary(userOnService(other.uid));
+        auto *page = new ZVMyProfileViewController(person);
+        nav()->pushViewController(page, false);
         QVERIFY(app->waitForIdle());
+        auto *details = pushedAfter<ZVPersonInfoViewController>(page->ui.infoButton);
+        QVERIFY(details);
+        QCOMPARE(details->person().personId, other.uid);
+        QVERIFY(app->waitForIdle());
+        // ...and person details open the profile page, whose info entry only goes back.
+        auto *profile = pushedAfter<ZVMyProfileViewController>(details->ui.profileButton);
+        QVERIFY(profile && profile != page);
+        QVERIFY(profile->isFromUserInfo());
+        QVERIFY(app->waitForIdle());
+        app->snapshot(QStringLiteral("mine-profile-from-details"));
         app->click(profile->ui.infoButton);
         app->settle(0.5);
-        QCOMPARE(nav()->topViewController(), below);
+        QCOMPARE(nav()->topViewController(), details);
+        backToHome();
+    }
+
+    void followedPeopleEntry()
+    {
+        QVERIFY(pushedAfter<ZVMyFocusListViewController>(mine()->ui.myFollowButton));
+        QVERIFY(app->waitForIdle());
         backToHome();
     }
 
@@ -517,8 +537,10 @@ private Q_SLOTS:
         QVERIFY(app->waitForIdle());
         // The saved choices come back preselected and an unchanged save keeps them.
         const auto cells = prefs->ui.itemsEditItemView->editItemsCellViews();
-        QVERIFY(cells[0]->selectButton()->isChecked() || prefs->ui.itemsEditItemView->selectedItems().contains(QLatin1Char(',')));
-        QCOMPARE(prefs->ui.itemsEditItemView->selectedItems(), preferencesOnService().value(QStringLiteral("event_item")).toString());
+        QVERIFY(cells[0]->selectButton()->isChecked()
+            || prefs->ui.itemsEditItemView->selectedItems().contains(QLatin1Char(',')));
+        QCOMPARE(prefs->ui.itemsEditItemView->selectedItems(),
+            preferencesOnService().value(QStringLiteral("event_item")).toString());
         QCOMPARE(prefs->ui.userSexLabel->text(), QStringLiteral("男"));
         QVERIFY(!prefs->showUserInfo());
         app->snapshot(QStringLiteral("mine-preferences-filled"));
@@ -538,11 +560,16 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("sent");
-        QTest::newRow("leading zeros") << "0050" << "50";
-        QTest::newRow("letters") << "abc" << "0";
-        QTest::newRow("empty") << "" << "0";
-        QTest::newRow("digits then letters") << "12ab" << "12";
-        QTest::newRow("sign kept") << "-7" << "-7";
+        QTest::newRow("leading zeros") << "0050"
+                                       << "50";
+        QTest::newRow("letters") << "abc"
+                                 << "0";
+        QTest::newRow("empty") << ""
+                               << "0";
+        QTest::newRow("digits then letters") << "12ab"
+                                             << "12";
+        QTest::newRow("sign kept") << "-7"
+                                   << "-7";
     }
     void priceNormalising()
     {
@@ -563,8 +590,8 @@ private Q_SLOTS:
             << QJsonObject { { "event_sex", "0" }, { "event_hide", "false" }, { "event_credit", "5" } } << "女" << false
             << 2 << 1;
         QTest::newRow("sex 1, hide TRUE, credit 1")
-            << QJsonObject { { "event_sex", 1 }, { "event_hide", "TRUE" }, { "event_credit", "1" } } << "男" << true << 0
-            << 1;
+            << QJsonObject { { "event_sex", 1 }, { "event_hide", "TRUE" }, { "event_credit", "1" } } << "男" << true
+            << 0 << 1;
         QTest::newRow("credit 7") << QJsonObject { { "event_credit", "7" } } << "女" << true << 3 << 1;
         QTest::newRow("credit 12") << QJsonObject { { "event_credit", "12" } } << "女" << true << 5 << 0;
     }
@@ -599,25 +626,29 @@ private Q_SLOTS:
         QVERIFY(list);
         QVERIFY(app->waitForIdle());
         QCOMPARE(list->tableView()->numberOfRowsInSection(0), 1);
-        QCOMPARE(list->tableViewRowItemForRowAtIndexPath(list->tableView(), { 0, 0 }).text(), QStringLiteral("暂无消息"));
+        QCOMPARE(
+            list->tableViewRowItemForRowAtIndexPath(list->tableView(), { 0, 0 }).text(), QStringLiteral("暂无消息"));
         app->snapshot(QStringLiteral("mine-notices-empty"));
         backToHome();
 
         for (int i = 1; i <= 25; ++i)
             QVERIFY(service->queueMessage(me.uid,
-                i == 25 ? QStringLiteral("小王向你发出了约会邀请，时间是明天下午三点，地点在人民广场附近的咖啡馆，请尽快确认是否接受这次邀请")
+                i == 25 ? QStringLiteral("小王向你发出了约会邀请，时间是明天下午三点，地点在人民广场附近的咖啡馆，请尽"
+                                         "快确认是否接受这次邀请")
                         : QStringLiteral("通知 %1").arg(i)));
         list = pushedAfter<ZVMyMsgListViewController>(mine()->ui.myMsgButton);
         QVERIFY(app->waitFor([&] { return list->tableView()->numberOfRowsInSection(0) == 20; }));
         QVERIFY(app->waitForIdle());
         QCOMPARE(list->numberOfSectionsInTableView(list->tableView()), 1);
-        const auto first = list->tableViewRowItemForRowAtIndexPath(list->tableView(), { 0, 0 }).itemAs<ZVNoticeListRowItem>();
+        const auto first
+            = list->tableViewRowItemForRowAtIndexPath(list->tableView(), { 0, 0 }).itemAs<ZVNoticeListRowItem>();
         QVERIFY(first);
         // Newest first; the long text takes its wrapped height, a short one the minimum.
         QVERIFY(first->notice.object_msg.startsWith(QStringLiteral("小王")));
         QCOMPARE(first->rowHeight, float(ZVNoticeListRowItem::textHeight(first->notice.object_msg) + 35));
         QVERIFY(first->rowHeight > 65);
-        const auto second = list->tableViewRowItemForRowAtIndexPath(list->tableView(), { 1, 0 }).itemAs<ZVNoticeListRowItem>();
+        const auto second
+            = list->tableViewRowItemForRowAtIndexPath(list->tableView(), { 1, 0 }).itemAs<ZVNoticeListRowItem>();
         QVERIFY2(second, qPrintable(list->tableViewRowItemForRowAtIndexPath(list->tableView(), { 1, 0 }).text()));
         QCOMPARE(second->rowHeight, 65.0f);
         QCOMPARE(second->notice.create_date.size(), 19);
@@ -638,7 +669,8 @@ private Q_SLOTS:
         QTest::newRow("message missing") << QByteArray(R"({"status":0})") << none;
         QTest::newRow("message null") << QByteArray(R"({"status":0,"message":null})") << none;
         QTest::newRow("message a text") << QByteArray(R"({"status":0,"message":"x"})") << none;
-        QTest::newRow("mixed") << QByteArray(R"({"status":0,"message":[{"object_msg":"一"},5,"x",null,{"object_msg":"二"}]})")
+        QTest::newRow("mixed") << QByteArray(
+            R"({"status":0,"message":[{"object_msg":"一"},5,"x",null,{"object_msg":"二"}]})")
                                << QStringList { QStringLiteral("一"), QStringLiteral("二") };
     }
     void noticeRowsFromOddReplies()
