@@ -3,6 +3,7 @@
 // own requests are dropped; the pages show sample replies, pictures read from local files.
 
 #include "ImageLoader.h"
+#include "ScrollView.h"
 #include "ZVBaseNavigationController.h"
 #include "ZVConfig.h"
 #include "ZVEditMyInfoViewController.h"
@@ -102,7 +103,7 @@ void waitForPictures(ZVGalleryStage &stage)
     timer.start();
     while (timer.elapsed() < 400)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    stage.advance(0.1);
+    stage.advance(0.4);
 }
 
 template <class Screen> Screen *stageScreen(ZVGalleryStage &stage, Screen *screen)
@@ -168,7 +169,7 @@ QImage editProfilePage(bool filled)
     return stage.snap();
 }
 
-QImage preferencesPage(bool filled)
+QImage preferencesPage(bool filled, bool scrolled = false)
 {
     useSilentService();
     ZVGalleryStage stage;
@@ -195,6 +196,10 @@ QImage preferencesPage(bool filled)
     }
     screen->showPreferences(data);
     waitForPictures(stage);
+    if (scrolled) {
+        screen->ui.mainScrollView->setContentOffset(screen->ui.mainScrollView->maximumContentOffset());
+        stage.advance(0.1);
+    }
     return stage.snap();
 }
 
@@ -231,6 +236,7 @@ const bool registered = [] {
         ZVGallery::add(QStringLiteral("mine_preferences_") + suffix, [filled] { return preferencesPage(filled); });
         ZVGallery::add(QStringLiteral("mine_notices_") + suffix, [filled] { return noticesPage(filled); });
     }
+    ZVGallery::add(QStringLiteral("mine_preferences_filled_bottom"), [] { return preferencesPage(true, true); });
     return true;
 }();
 
