@@ -1,6 +1,7 @@
 #include "ZVMyFocusListTableViewCell.h"
 
 #include "Animation.h"
+#include "Clock.h"
 #include "ImageLoader.h"
 #include "ImageView.h"
 #include "ZVText.h"
@@ -120,8 +121,12 @@ void ZVMyFocusListTableViewCell::wheelEvent(QWheelEvent *event)
         return;
     }
     event->accept();
-    if (event->phase() == Qt::ScrollBegin || (m_wheelDx != 0 && (m_wheelDx < 0) != (delta.x() < 0)))
+    // One scroll gesture: events close together, all one way.
+    const double now = Platform::Clock::instance().elapsed();
+    if (event->phase() == Qt::ScrollBegin || now - m_lastWheel > kWheelGap
+        || (m_wheelDx != 0 && (m_wheelDx < 0) != (delta.x() < 0)))
         m_wheelDx = 0;
+    m_lastWheel = now;
     m_wheelDx += delta.x();
     // A scroll to the left (fingers moving left) reveals; one to the right puts the button away.
     if (m_wheelDx < -swipeDistance()) {

@@ -19,6 +19,8 @@ class ZVMyFocusListTableViewCell : public ZVBaseTableViewCell, public Platform::
 public:
     static inline const QString kReuseIdentifier = QStringLiteral("ZVMyFocusListTableViewCell");
     static constexpr double kSlideDuration = 0.3;
+    // Wheel events further apart than this start a new sideways scroll.
+    static constexpr double kWheelGap = 0.3;
 
     explicit ZVMyFocusListTableViewCell(const QString &reuseIdentifier = kReuseIdentifier, QWidget *parent = nullptr);
 
@@ -59,4 +61,5 @@ private:
     QPointer<Platform::PanGestureRecognizer> m_swipeGesture;
     bool m_didShowDelButton = false;
     double m_wheelDx = 0;
+    double m_lastWheel = 0;
 };
