@@ -13,6 +13,7 @@
 #include "ZVHomeViewController.h"
 #include "ZVMyFocusListTableViewCell.h"
 #include "ZVMyFocusListViewController.h"
+#include "ZVMyProfileViewController.h"
 #include "ZVPersonInfoViewController.h"
 #include "ZVPersonListTableViewCell.h"
 #include "ZVPersonListViewController.h"
@@ -342,9 +343,18 @@ private Q_SLOTS:
         QCOMPARE(details->ui.focusButton->text(), QStringLiteral("添加关注"));
         QCOMPARE(app->screen<ZVPersonInfoViewController>(), details);
 
-        // The entries of screens still to come open nothing.
+        // The appointment request screen is still to come: its entry opens nothing.
         app->click(details->ui.makeAppointmentsButton);
+        app->settle(0.4);
+        QCOMPARE(app->screen<ZVPersonInfoViewController>(), details);
+        // The profile page opens; from here its info entry only comes back.
         app->click(details->ui.profileButton);
+        app->settle(0.4);
+        auto *profile = app->screen<ZVMyProfileViewController>();
+        QVERIFY(profile && profile->isFromUserInfo());
+        QCOMPARE(profile->person().personId, details->person().personId);
+        QVERIFY(app->waitForIdle());
+        app->click(profile->ui.infoButton);
         app->settle(0.4);
         QCOMPARE(app->screen<ZVPersonInfoViewController>(), details);
 
