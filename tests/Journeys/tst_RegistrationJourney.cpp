@@ -1,6 +1,7 @@
 // A newcomer's first run: welcome pages, registration with every check on the way, the
 // profile with a picture, the home tabs, messages from the poll and from a push, logout.
 #include "ImagePicker.h"
+#include "LocationManager.h"
 #include "PickerWheel.h"
 #include "ScrollView.h"
 #include "ServiceFixture.h"
@@ -64,6 +65,8 @@ private Q_SLOTS:
     void initTestCase()
     {
         ZVTest::useFreshEnvironment();
+        // The nearby list on the first tab locates the device: give it a position.
+        Platform::LocationManager::setConfiguredPosition(QGeoCoordinate(31.2304, 121.4737));
         Platform::WebView::setUsesPlaceholder(true);
         pictures = std::make_shared<Platform::ScriptedImagePickerSource>();
         Platform::ImagePicker::setSource(pictures);
@@ -308,7 +311,7 @@ private Q_SLOTS:
 
         app->click(step4->ui.finishButton);
         QVERIFY(app->waitForIdle());
-        QVERIFY(!app->panel());
+        QVERIFY2(!app->panel(), qPrintable(app->panelText()));
         QVERIFY(!app->screen<ZVRegistEntreInfoViewController>());
         QCOMPARE(home->navigationController()->topViewController(), home);
 
@@ -335,7 +338,7 @@ private Q_SLOTS:
         app->click(home->ui.tabButton3);
         auto *mine = qobject_cast<ZVMyHomePageViewController *>(home->selectedViewController());
         QVERIFY(mine);
-        QVERIFY(mine->ui.phoneLabel->text().contains(number));
+        QVERIFY(app->waitFor([&] { return mine->ui.userNicknameLabel->text() == QStringLiteral("小鹿"); }));
         app->snapshot(QStringLiteral("home-mine"));
         app->click(home->ui.tabButton4);
         QVERIFY(qobject_cast<ZVMoreViewController *>(home->selectedViewController()));
