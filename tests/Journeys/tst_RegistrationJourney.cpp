@@ -3,6 +3,7 @@
 #include "ImagePicker.h"
 #include "LocationManager.h"
 #include "PickerWheel.h"
+#include "ScriptedLocationManager.h"
 #include "ScrollView.h"
 #include "ServiceFixture.h"
 #include "SystemAlert.h"
@@ -70,6 +71,9 @@ private Q_SLOTS:
         Platform::WebView::setUsesPlaceholder(true);
         pictures = std::make_shared<Platform::ScriptedImagePickerSource>();
         Platform::ImagePicker::setSource(pictures);
+        // The people tab locates as soon as the home shows; this desktop knows where it is.
+        Platform::ScriptedLocationManager::install(
+            Platform::ScriptedLocationManager::answering(QGeoCoordinate(31.2304, 121.4737)));
         service = std::make_unique<ZVServiceFixture>();
         QVERIFY(service->isRunning());
         app = std::make_unique<ZVAppDriver>(service->apiBase(), service->webBase(), QStringLiteral("registration"));
@@ -79,6 +83,7 @@ private Q_SLOTS:
     {
         app.reset();
         service.reset();
+        Platform::ScriptedLocationManager::uninstall();
     }
 
     void firstLaunchShowsTheWelcomePages()
