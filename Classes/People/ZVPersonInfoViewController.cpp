@@ -1,5 +1,7 @@
 #include "ZVPersonInfoViewController.h"
 
+#include "ZVMakeAppointmentsViewController.h"
+
 #include "ImageLoader.h"
 #include "ImageView.h"
 #include "NavigationController.h"
@@ -144,7 +146,7 @@ void ZVPersonInfoViewController::doReportUser()
 
 Platform::ViewController *ZVPersonInfoViewController::makeAppointmentsViewController()
 {
-    return nullptr;
+    return new ZVMakeAppointmentsViewController(m_person);
 }
 
 Platform::ViewController *ZVPersonInfoViewController::userProfileViewController()

@@ -14,6 +14,7 @@
 #include "ZVMyFocusListTableViewCell.h"
 #include "ZVMyFocusListViewController.h"
 #include "ZVMyProfileViewController.h"
+#include "ZVMakeAppointmentsViewController.h"
 #include "ZVPersonInfoViewController.h"
 #include "ZVPersonListTableViewCell.h"
 #include "ZVPersonListViewController.h"
@@ -343,8 +344,13 @@ private Q_SLOTS:
         QCOMPARE(details->ui.focusButton->text(), QStringLiteral("添加关注"));
         QCOMPARE(app->screen<ZVPersonInfoViewController>(), details);
 
-        // The appointment request screen is still to come: its entry opens nothing.
+        // "约TA" asks for an appointment with this person; back returns to the details.
         app->click(details->ui.makeAppointmentsButton);
+        app->settle(0.4);
+        auto *asking = app->screen<ZVMakeAppointmentsViewController>();
+        QVERIFY(asking);
+        QVERIFY(app->waitForIdle());
+        asking->doBack();
         app->settle(0.4);
         QCOMPARE(app->screen<ZVPersonInfoViewController>(), details);
         // The profile page opens; from here its info entry only comes back.
