@@ -15,6 +15,16 @@ while [ $# -gt 0 ]; do
   esac
 done
 jobs="$(nproc 2>/dev/null || echo 2)"
+# A compiler of the Qt test programs takes up to about 2 GB (more under the sanitizers): no more
+# jobs than the memory holds, so a machine with many cores and little memory does not run out.
+avail_kb="$(awk '/^MemAvailable:/ {print $2}' /proc/meminfo 2>/dev/null || echo 0)"
+per_job_kb=$((2 * 1024 * 1024))
+case " ${opts[*]} " in *" -DZV_SANITIZE=ON "*) per_job_kb=$((3 * 1024 * 1024)) ;; esac
+if [ "${avail_kb:-0}" -gt 0 ]; then
+  fit=$((avail_kb / per_job_kb))
+  [ "$fit" -lt 1 ] && fit=1
+  [ "$fit" -lt "$jobs" ] && jobs="$fit"
+fi
 if [ ! -f "$dir/CMakeCache.txt" ]; then
   cmake -S "$top" -B "$dir" -G Ninja "${opts[@]}" >/dev/null
 else
