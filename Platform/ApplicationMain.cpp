@@ -1,5 +1,7 @@
 #include "ApplicationMain.h"
 
+#include "Profile.h"
+
 #include "Application.h"
 #include "ApplicationDelegate.h"
 #include "CredentialStore.h"
@@ -82,9 +84,15 @@ int applicationMain(int argc, char **argv, const std::function<std::unique_ptr<A
     // One client per user: a second start hands its URLs (a desktop entry passes one as %u)
     // to the running client and ends.
     const QStringList arguments = QApplication::arguments();
+    // Before anything opens the settings, the credential store or the hand-over socket.
+    QString profileError;
+    if (!Profile::applyArguments(arguments, &profileError)) {
+        std::fprintf(stderr, "zelvo: %s\n", qPrintable(profileError));
+        return 2;
+    }
     const QList<QUrl> urls = UrlSchemeRouter::urlsFromArguments(arguments);
     UrlSchemeRouter router;
-    router.setServerName(UrlSchemeRouter::defaultServerName());
+    router.setServerName(UrlSchemeRouter::defaultServerName(Profile::qualified(QStringLiteral("zelvo"))));
     if (router.claimOrHandOver(urls) == UrlSchemeRouter::Role::HandedOver)
         return 0;
     const QUrl url = urls.value(0);

@@ -1,5 +1,7 @@
 #include "CredentialStore.h"
 
+#include "Profile.h"
+
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QObject>
@@ -76,7 +78,7 @@ CredentialStore &CredentialStore::standard()
 {
     auto &store = standardStore();
     if (!store)
-        store = std::make_unique<CredentialStore>();
+        store = std::make_unique<CredentialStore>(Profile::qualified(QString::fromLatin1(defaultServiceName)));
     return *store;
 }
 

@@ -52,6 +52,8 @@ public:
     // Waits (at most callTimeoutMs) until the writes started so far have reached the keychain;
     // for the end of the process, so a token stored just before quitting is not lost.
     void waitForPendingWrites();
+    // True while a background read of `key` has not answered (nor been given up on).
+    bool isReading(const QString &key) const { return m_reading.contains(key); }
     int pendingWrites() const { return m_pendingWrites; }
 
     // False once the keychain has failed to answer in this run.

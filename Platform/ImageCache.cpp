@@ -2,6 +2,8 @@
 
 #include <QStandardPaths>
 
+#include "Profile.h"
+
 namespace Platform {
 
 ImageCache &ImageCache::shared()
@@ -46,7 +48,8 @@ void ImageCache::setMemoryLimitBytes(qint64 bytes)
 
 QString ImageCache::cacheDirectory()
 {
-    return QStandardPaths::writableLocation(QStandardPaths::CacheLocation) + QStringLiteral("/images");
+    return QStandardPaths::writableLocation(QStandardPaths::CacheLocation) + QLatin1Char('/')
+        + Profile::qualified(QStringLiteral("images"));
 }
 
 } // namespace Platform

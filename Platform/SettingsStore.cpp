@@ -4,6 +4,8 @@
 #include <QSettings>
 #include <QStandardPaths>
 
+#include "Profile.h"
+
 namespace Platform {
 
 namespace {
@@ -21,7 +23,7 @@ QString defaultPath()
     QString dir = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
     if (dir.isEmpty())
         dir = QDir::homePath() + QStringLiteral("/.config");
-    return dir + QStringLiteral("/zelvo/zelvo.ini");
+    return dir + QStringLiteral("/zelvo/") + Profile::qualified(QStringLiteral("zelvo")) + QStringLiteral(".ini");
 }
 } // namespace
 

@@ -46,15 +46,15 @@ bool ZVAppDelegate::applicationDidFinishLaunching(Platform::Application *applica
 
     // 1. Push notifications: badge, sound and alert. Opening the channel costs about a frame's
     // time, so it starts just after the first frame; the outcome is asynchronous anyway.
+    // The login token lives in the credential store, which may be slow or locked behind a
+    // prompt: it is read in the background from the start; a request to the service waits for it.
+    ZVSettings::prefetchSecrets();
     Platform::PushRegistry *push = Platform::PushRegistry::shared();
     push->setApiBaseUrl(QUrl(ZVConfig::apiBaseUrl()));
     push->setDelegate(this);
     Platform::Clock::instance().schedule(
         kPushRegistrationDelay,
         [] {
-            // The login token lives in the credential store, which may be slow or locked behind
-            // a prompt: it is read in the background here, well before the first poll.
-            ZVSettings::prefetchSecrets();
             Platform::PushRegistry::shared()->registerForRemoteNotificationTypes(
                 Platform::PushRegistry::Badge | Platform::PushRegistry::Sound | Platform::PushRegistry::Alert);
         },

@@ -1,9 +1,115 @@
 #include "ZVAppointmentsListViewController.h"
 
+#include "TableView.h"
+#include "ZVAppointmentsApi.h"
+#include "ZVAppointmentsDetailViewController.h"
+#include "ZVMyAppointmentsListTableViewCell.h"
+#include "ZVSettings.h"
+
+#include <QJsonArray>
+
+namespace {
+const QString kCellIdentifier = QStringLiteral("ZVMyAppointmentsListTableViewCell");
+} // namespace
 
 ZVAppointmentsListViewController::ZVAppointmentsListViewController(
     ZVHomeNavigation *homeViewControllerDelegate, QObject *parent)
     : ZVScreen(parent)
     , m_homeViewControllerDelegate(homeViewControllerDelegate)
 {
+}
+
+void ZVAppointmentsListViewController::viewWillAppear(bool animated)
+{
+    ZVScreen::viewWillAppear(animated);
+    // Back from details or from asking: always the first sub-tab, fetched again.
+    setCurrentTab(0);
+}
+
+void ZVAppointmentsListViewController::setCurrentTab(qint32 tab)
+{
+    m_currentTab = tab;
+    if (tab == 0 || tab == 1) {
+        ui.myDatingButton->setChecked(tab == 0);
+        ui.myDatingButton->setEnabled(tab != 0);
+        ui.datingMeButton->setChecked(tab == 1);
+        ui.datingMeButton->setEnabled(tab != 1);
+    }
+    items.clear();
+    tableView()->reloadData();
+    page = 1;
+    tableRequestStatus = StatusIdle;
+    loadData();
+}
+
+void ZVAppointmentsListViewController::doSwitchTab(QObject *sender)
+{
+    if (sender == ui.myDatingButton)
+        setCurrentTab(0);
+    else if (sender == ui.datingMeButton)
+        setCurrentTab(1);
+}
+
+ZVApiCall ZVAppointmentsListViewController::pageCall(quint32 page, quint32 limit)
+{
+    const QString uid = ZVSettings::stringForKey(ZVSettings::ZVUID);
+    return m_currentTab == 1 ? ZVAppointmentsApi::userDatingMe(uid, page, limit)
+                             : ZVAppointmentsApi::userMyDating(uid, page, limit);
+}
+
+QList<ZVTableRow> ZVAppointmentsListViewController::rowsFromPage(const ZVReply &reply)
+{
+    QList<ZVTableRow> rows;
+    for (const QJsonValue &value : reply.dataList()) {
+        if (value.isObject())
+            rows.append(ZVMyAppointmentsListRowItem::itemWithPerson(ZVAppointments::modelWithDictionary(value)));
+    }
+    return rows;
+}
+
+QString ZVAppointmentsListViewController::emptyText() const
+{
+    return m_currentTab == 1 ? QStringLiteral("暂无约我的约会") : QStringLiteral("您暂未发起过约会");
+}
+
+void ZVAppointmentsListViewController::requestDidFailed(ZVHTTPRequest *request)
+{
+    ZVScreen::requestDidFailed(request);
+    // Whatever failed, the list shows nothing rather than a part of it.
+    items.clear();
+    tableView()->reloadData();
+}
+
+Platform::TableViewCell *ZVAppointmentsListViewController::tableViewCellForRowAtIndexPath(
+    Platform::TableView *table, const Platform::IndexPath &indexPath)
+{
+    const ZVTableRow row = tableViewRowItemForRowAtIndexPath(table, indexPath);
+    if (row.itemAs<ZVMyAppointmentsListRowItem>()) {
+        auto *cell = static_cast<ZVMyAppointmentsListTableViewCell *>(
+            table->dequeueReusableCellWithIdentifier(kCellIdentifier));
+        if (!cell)
+            cell = new ZVMyAppointmentsListTableViewCell(kCellIdentifier);
+        cell->setRowItem(row);
+        return cell;
+    }
+    return ZVScreen::tableViewCellForRowAtIndexPath(table, indexPath);
+}
+
+double ZVAppointmentsListViewController::tableViewHeightForRowAtIndexPath(
+    Platform::TableView *table, const Platform::IndexPath &indexPath)
+{
+    if (auto item = tableViewRowItemForRowAtIndexPath(table, indexPath).itemAs<ZVMyAppointmentsListRowItem>())
+        return item->rowHeight;
+    return ZVScreen::tableViewHeightForRowAtIndexPath(table, indexPath);
+}
+
+void ZVAppointmentsListViewController::tableViewDidSelectRowAtIndexPath(
+    Platform::TableView *table, const Platform::IndexPath &indexPath)
+{
+    ZVScreen::tableViewDidSelectRowAtIndexPath(table, indexPath);
+    auto item = tableViewRowItemForRowAtIndexPath(table, indexPath).itemAs<ZVMyAppointmentsListRowItem>();
+    ZVHomeNavigation *home = homeViewControllerDelegate();
+    if (!item || !item->appointments || !home)
+        return;
+    home->pushViewController(new ZVAppointmentsDetailViewController(item->appointments), true);
 }

@@ -105,12 +105,36 @@ void ZVHTTPRequest::setDelegate(ZVHTTPRequestDelegate *delegate)
 bool ZVHTTPRequest::startAsynchronous()
 {
     m_gatewayResends = 0;
+    if (sendsToken() && ZVSettings::isTokenPending()) {
+        // Sent now it would carry no token; it goes as soon as the token is read (at most the
+        // credential store's own time-out later).
+        cancel();
+        m_waitsForToken = true;
+        ZVSettings::whenTokenKnown(this, [this] {
+            if (std::exchange(m_waitsForToken, false))
+                startTransfer();
+        });
+        return true;
+    }
+    m_waitsForToken = false;
     startTransfer();
     return true;
 }
 
+bool ZVHTTPRequest::sendsToken() const
+{
+    static QString cachedBaseText;
+    static QUrl apiBase;
+    if (const QString base = ZVConfig::apiBaseUrl(); base != cachedBaseText) {
+        cachedBaseText = base;
+        apiBase = QUrl(base);
+    }
+    return apiBase.isParentOf(m_baseUrl) || apiBase.matches(m_baseUrl, QUrl::RemoveQuery | QUrl::RemoveFragment);
+}
+
 void ZVHTTPRequest::cancel()
 {
+    m_waitsForToken = false;
     if (!m_request)
         return;
     const bool wasExecuting = m_request->isExecuting();
@@ -137,14 +161,8 @@ QUrl ZVHTTPRequest::buildURL() const
 {
     const Platform::DeviceInfo &device = Platform::DeviceInfo::current();
     // The token goes only to the service, never to an outside address.
-    static QString cachedBaseText;
-    static QUrl apiBase;
-    if (const QString base = ZVConfig::apiBaseUrl(); base != cachedBaseText) {
-        cachedBaseText = base;
-        apiBase = QUrl(base);
-    }
     QString token;
-    if (apiBase.isParentOf(m_baseUrl) || apiBase.matches(m_baseUrl, QUrl::RemoveQuery | QUrl::RemoveFragment))
+    if (sendsToken())
         token = ZVSettings::token();
 
     QByteArray url = m_baseUrl.toEncoded(QUrl::RemoveFragment);

@@ -112,6 +112,8 @@ private:
     explicit ZVHTTPRequest(QObject *parent);
 
     QUrl buildURL() const;
+    // Whether the address is the service's, which alone hears the login token.
+    bool sendsToken() const;
     void startTransfer();
     void dropTransfer();
     void onStarted(Platform::HttpTransfer *transfer);
@@ -134,4 +136,5 @@ private:
     std::optional<ZVRequestError> m_err;
     ZVReply m_reply;
     int m_gatewayResends = 0;
+    bool m_waitsForToken = false;
 };

@@ -1,5 +1,7 @@
 #include "ZVSettings.h"
 
+#include <QPointer>
+
 #include "CredentialStore.h"
 #include "SettingsStore.h"
 
@@ -131,9 +133,50 @@ void ZVSettings::setServerTimeAddition(qint64 seconds)
     store().setValue(serverTimeAddition, seconds);
 }
 
+namespace {
+struct TokenWaiter {
+    QPointer<QObject> context;
+    std::function<void()> then;
+};
+QList<TokenWaiter> &tokenWaiters()
+{
+    static QList<TokenWaiter> waiters;
+    return waiters;
+}
+void tokenKnown()
+{
+    const QList<TokenWaiter> waiters = std::exchange(tokenWaiters(), {});
+    for (const TokenWaiter &w : waiters) {
+        if (w.context)
+            w.then();
+    }
+}
+} // namespace
+
 void ZVSettings::prefetchSecrets(std::function<void()> done)
 {
-    secrets().prefetch({ ZVTOKEN, AccessToken(SinaWeibo), AccessToken(TencentOAuth) }, std::move(done));
+    secrets().prefetch({ ZVTOKEN, AccessToken(SinaWeibo), AccessToken(TencentOAuth) }, [done = std::move(done)] {
+        tokenKnown();
+        if (done)
+            done();
+    });
+    // Nothing to wait for (already known, or no keychain): let the waiters go.
+    if (!isTokenPending())
+        tokenKnown();
+}
+
+bool ZVSettings::isTokenPending()
+{
+    return secrets().isReading(ZVTOKEN);
+}
+
+void ZVSettings::whenTokenKnown(QObject *context, std::function<void()> then)
+{
+    if (!isTokenPending()) {
+        then();
+        return;
+    }
+    tokenWaiters().append({ context, std::move(then) });
 }
 
 void ZVSettings::registerDefaults()

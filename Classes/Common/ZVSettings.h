@@ -58,6 +58,10 @@ public:
     // Launch: reads the secrets (login token, access tokens) from the credential store in the
     // background, so no later read waits for it; `done` runs once they are known.
     static void prefetchSecrets(std::function<void()> done = {});
+    // While the launch read of the login token has not answered, a request to the service
+    // would go without it (and find the session dead): such requests wait for it here.
+    static bool isTokenPending();
+    static void whenTokenKnown(QObject *context, std::function<void()> then);
     // Launch: each absent notification flag becomes true.
     static void registerDefaults();
     // A login or registration that succeeded, stored in its fixed order.

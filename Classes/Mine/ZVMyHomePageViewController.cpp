@@ -1,9 +1,16 @@
 #include "ZVMyHomePageViewController.h"
 
+#include "ZVAccountSupport.h"
+#include "ZVEditMyInfoViewController.h"
+#include "ZVMineApi.h"
+#include "ZVMineSupport.h"
+#include "ZVMyFocusListViewController.h"
+#include "ZVMyMsgListViewController.h"
+#include "ZVMyProfileViewController.h"
 #include "ZVSettings.h"
+#include "ZVText.h"
 
-ZVMyHomePageViewController::ZVMyHomePageViewController(
-    ZVHomeNavigation *homeViewControllerDelegate, QObject *parent)
+ZVMyHomePageViewController::ZVMyHomePageViewController(ZVHomeNavigation *homeViewControllerDelegate, QObject *parent)
     : ZVScreen(parent)
     , m_homeViewControllerDelegate(homeViewControllerDelegate)
 {
@@ -12,18 +19,90 @@ ZVMyHomePageViewController::ZVMyHomePageViewController(
 void ZVMyHomePageViewController::viewDidLoad()
 {
     ZVBaseViewController::viewDidLoad();
-    reloadData();
-}
-
-void ZVMyHomePageViewController::loadData()
-{
-    reloadData();
+    ZVAccountSupport::adoptContent(ui.mainScrollView);
+    ui.userNicknameLabel->setTextFormat(Qt::PlainText);
+    ui.userNicknameLabel->clear();
+    ui.userAgeLabel->clear();
+    loadData();
 }
 
 void ZVMyHomePageViewController::reloadData()
 {
+    loadData();
+}
+
+void ZVMyHomePageViewController::loadData()
+{
     if (!isViewLoaded())
         return;
-    const QString phone = ZVSettings::username();
-    ui.phoneLabel->setText(phone.isEmpty() ? QString() : QStringLiteral("手机号：%1").arg(phone));
+    send(ZVMineApi::userInfo(ZVSettings::uid()), [this](const ZVReply &reply) {
+        if (!showUser(reply.dataDic()))
+            return;
+        // The wallet entry follows the service's switch, asked after every page load.
+        send(ZVMineApi::getChongzhiType(),
+            [this](const ZVReply &walletReply) { showWalletEntryAnswer(walletReply.body()); });
+    });
+}
+
+bool ZVMyHomePageViewController::showUser(const ZVDictionary &user)
+{
+    if (user.getValidStringValueFromDic("uid").isEmpty())
+        return false;
+    m_person = ZVPerson::modelWithDictionary(user.object());
+    ZVMineSupport::showAvatar(ui.userIconImageView, m_person.image);
+    ui.userNicknameLabel->setText(m_person.nickname);
+    ui.userMaleImageView->setVisible(m_person.isMale());
+    ui.userFemaleImageView->setVisible(!m_person.isMale());
+    ui.userAgeLabel->setText(QStringLiteral("%1岁").arg(ZVText::intValue(m_person.age)));
+    return true;
+}
+
+void ZVMyHomePageViewController::showWalletEntryAnswer(const QByteArray &body)
+{
+    switch (ZVText::intValue(QString::fromUtf8(body))) {
+    case 1:
+        ui.myWalletButton->setVisible(true);
+        break;
+    case 2:
+        ui.myWalletButton->setVisible(false);
+        break;
+    default:
+        break;
+    }
+}
+
+void ZVMyHomePageViewController::push(Platform::ViewController *screen)
+{
+    if (!screen)
+        return;
+    if (ZVHomeNavigation *home = homeViewControllerDelegate())
+        home->pushViewController(screen, true);
+    else
+        delete screen;
+}
+
+void ZVMyHomePageViewController::doEditProfile()
+{
+    push(new ZVMyProfileViewController(m_person));
+}
+
+void ZVMyHomePageViewController::doGoMyFocusList()
+{
+    push(new ZVMyFocusListViewController);
+}
+
+void ZVMyHomePageViewController::doGoMyMsg()
+{
+    push(new ZVMyMsgListViewController);
+}
+
+void ZVMyHomePageViewController::doGoMyWallet()
+{
+    if (ZVMineSupport::walletScreenMaker())
+        push(ZVMineSupport::walletScreenMaker()());
+}
+
+void ZVMyHomePageViewController::doGoMyInfo()
+{
+    push(new ZVEditMyInfoViewController(m_person));
 }

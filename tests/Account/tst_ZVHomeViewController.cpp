@@ -1,10 +1,12 @@
 // The home tabs: tab screens made once and kept, the my-home-page tab reloaded when chosen
 // again and when the home comes back on screen, taps that are ignored.
 #include "Application.h"
+#include "ServiceFixture.h"
 #include "TestEnvironment.h"
 #include "WindowShell.h"
 #include "ZVAppointmentsListViewController.h"
 #include "ZVBaseNavigationController.h"
+#include "ZVConfig.h"
 #include "ZVHomeViewController.h"
 #include "ZVMyHomePageViewController.h"
 #include "ZVNoticeSettingViewController.h"
@@ -24,16 +26,35 @@ private:
         QTest::mouseClick(home->tabButton(tag), Qt::LeftButton);
         ZVTest::advance(0.1);
     }
-    QString minePhone() const
+    // The my-home-page tab shows the nickname the service has; a reload fetches it again.
+    std::unique_ptr<ZVServiceFixture> service;
+    ZVServiceFixture::Account user;
+    QString mineNickname() const
     {
         auto *mine = qobject_cast<ZVMyHomePageViewController *>(home->vc3());
-        return mine ? mine->ui.phoneLabel->text() : QString();
+        return mine ? mine->ui.userNicknameLabel->text() : QString();
+    }
+    void renameOnService(const QString &nickname)
+    {
+        const QJsonObject reply = service->post(QStringLiteral("Api/user_update"),
+            { { QStringLiteral("uid"), user.uid }, { QStringLiteral("nickname"), nickname } }, user.token);
+        QCOMPARE(reply.value(QStringLiteral("status")).toInt(-1), 0);
+    }
+    bool showsNickname(const QString &nickname)
+    {
+        return ZVTest::waitFor([&] { return mineNickname() == nickname; }, 5000);
     }
 
 private Q_SLOTS:
     void initTestCase()
     {
         ZVTest::useFreshEnvironment();
+        service = std::make_unique<ZVServiceFixture>();
+        QVERIFY(service->isRunning());
+        user = service->registerUser(QStringLiteral("13800000001"));
+        QVERIFY(user.isValid());
+        ZVConfig::setApiBaseUrl(service->apiBase());
+        ZVSettings::storeLogin(user.uid, user.token, user.username);
         home = new ZVHomeViewController;
         Platform::Application::shared()->setRootViewController(new ZVBaseNavigationController(home));
         Platform::Application::shared()->keyWindow()->show();
@@ -67,27 +88,27 @@ private Q_SLOTS:
 
     void myHomePageReloadsWhenChosenAgain()
     {
-        ZVSettings::setValue(ZVSettings::ZVUSERNAME, QStringLiteral("13800000001"));
+        renameOnService(QStringLiteral("一号"));
         tap(2);
-        QVERIFY(minePhone().contains(QStringLiteral("13800000001")));
+        QVERIFY(showsNickname(QStringLiteral("一号")));
         // Tapping the selected tab again does not reload it.
-        ZVSettings::setValue(ZVSettings::ZVUSERNAME, QStringLiteral("13800000002"));
+        renameOnService(QStringLiteral("二号"));
         tap(2);
-        QVERIFY(minePhone().contains(QStringLiteral("13800000001")));
+        QVERIFY(!showsNickname(QStringLiteral("二号")));
         // Coming back to it from another tab does.
         tap(3);
         tap(2);
-        QVERIFY(minePhone().contains(QStringLiteral("13800000002")));
+        QVERIFY(showsNickname(QStringLiteral("二号")));
     }
 
     void myHomePageReloadsWhenTheHomeComesBack()
     {
         home->pushViewController(new ZVNoticeSettingViewController, true);
         ZVTest::advance(0.4);
-        ZVSettings::setValue(ZVSettings::ZVUSERNAME, QStringLiteral("13800000003"));
+        renameOnService(QStringLiteral("三号"));
         home->navigationController()->popViewControllerAnimated(true);
         ZVTest::advance(0.4);
-        QVERIFY(minePhone().contains(QStringLiteral("13800000003")));
+        QVERIFY(showsNickname(QStringLiteral("三号")));
     }
 
     void ignoredTaps()

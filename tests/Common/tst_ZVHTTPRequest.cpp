@@ -538,6 +538,20 @@ private Q_SLOTS:
         QCOMPARE(peer->lastRequest().queryItems().at(7), (QPair<QString, QString>("usertoken", sent)));
     }
 
+    void requestsWaitForTheLaunchReadOfTheToken()
+    {
+        ZVSettings::setValue(ZVSettings::ZVTOKEN, QStringLiteral("tok-launch"));
+        Platform::CredentialStore::standard().waitForPendingWrites();
+        // A new run: nothing known yet, the launch read in the background.
+        Platform::CredentialStore::setStandardServiceName(QStringLiteral("zelvo-tst-request"));
+        ZVSettings::prefetchSecrets();
+        QVERIFY(ZVSettings::isTokenPending());
+        Recorder rec;
+        auto r = make(QStringLiteral("Api/user_info"), rec);
+        QVERIFY(run(*r, rec));
+        QCOMPARE(peer->lastRequest().queryItems().at(7), (QPair<QString, QString>("usertoken", "tok-launch")));
+    }
+
     void destroyedDelegateIsNotCalled()
     {
         QStringList log;

@@ -1,7 +1,9 @@
 // A newcomer's first run: welcome pages, registration with every check on the way, the
 // profile with a picture, the home tabs, messages from the poll and from a push, logout.
 #include "ImagePicker.h"
+#include "LocationManager.h"
 #include "PickerWheel.h"
+#include "ScriptedLocationManager.h"
 #include "ScrollView.h"
 #include "ServiceFixture.h"
 #include "SystemAlert.h"
@@ -64,9 +66,14 @@ private Q_SLOTS:
     void initTestCase()
     {
         ZVTest::useFreshEnvironment();
+        // The nearby list on the first tab locates the device: give it a position.
+        Platform::LocationManager::setConfiguredPosition(QGeoCoordinate(31.2304, 121.4737));
         Platform::WebView::setUsesPlaceholder(true);
         pictures = std::make_shared<Platform::ScriptedImagePickerSource>();
         Platform::ImagePicker::setSource(pictures);
+        // The people tab locates as soon as the home shows; this desktop knows where it is.
+        Platform::ScriptedLocationManager::install(
+            Platform::ScriptedLocationManager::answering(QGeoCoordinate(31.2304, 121.4737)));
         service = std::make_unique<ZVServiceFixture>();
         QVERIFY(service->isRunning());
         app = std::make_unique<ZVAppDriver>(service->apiBase(), service->webBase(), QStringLiteral("registration"));
@@ -76,6 +83,7 @@ private Q_SLOTS:
     {
         app.reset();
         service.reset();
+        Platform::ScriptedLocationManager::uninstall();
     }
 
     void firstLaunchShowsTheWelcomePages()
@@ -308,7 +316,7 @@ private Q_SLOTS:
 
         app->click(step4->ui.finishButton);
         QVERIFY(app->waitForIdle());
-        QVERIFY(!app->panel());
+        QVERIFY2(!app->panel(), qPrintable(app->panelText()));
         QVERIFY(!app->screen<ZVRegistEntreInfoViewController>());
         QCOMPARE(home->navigationController()->topViewController(), home);
 
@@ -335,7 +343,7 @@ private Q_SLOTS:
         app->click(home->ui.tabButton3);
         auto *mine = qobject_cast<ZVMyHomePageViewController *>(home->selectedViewController());
         QVERIFY(mine);
-        QVERIFY(mine->ui.phoneLabel->text().contains(number));
+        QVERIFY(app->waitFor([&] { return mine->ui.userNicknameLabel->text() == QStringLiteral("小鹿"); }));
         app->snapshot(QStringLiteral("home-mine"));
         app->click(home->ui.tabButton4);
         QVERIFY(qobject_cast<ZVMoreViewController *>(home->selectedViewController()));

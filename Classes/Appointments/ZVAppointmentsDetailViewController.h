@@ -1,0 +1,49 @@
+#pragma once
+
+#include "ZVAppointments.h"
+#include "ZVBaseViewController.h"
+#include "ui_ZVAppointmentsDetailViewController.h"
+
+#include <memory>
+
+// One appointment seen by its asker or its receiver, with the actions its state allows. The
+// record is the list row's: a state set here after the service accepted an action is the
+// state every screen showing it redraws from.
+class ZVAppointmentsDetailViewController : public ZVScreen<Ui::ZVAppointmentsDetailViewController> {
+    Q_OBJECT
+public:
+    explicit ZVAppointmentsDetailViewController(
+        std::shared_ptr<ZVAppointments> appointments, QObject *parent = nullptr);
+
+    const std::shared_ptr<ZVAppointments> &appointments() const { return m_appointments; }
+    // Whether the signed-in user asked for the appointment (anyone else acts as its receiver).
+    bool isAsker() const;
+
+    void viewDidLoad() override;
+    void viewWillAppear(bool animated) override;
+    // Redraws every view from the record; sends nothing.
+    void loadData() override;
+    void reloadAppointmentsStateViews();
+
+    // "%.0f": no decimals, an exact half to the even neighbour (8.5 prints 8).
+    static QString coinsText(double coins);
+
+public Q_SLOTS:
+    void doAccept();
+    void doRefusal();
+    void doSetItStarted();
+    void doSetItFinished();
+    void doSetItFailed();
+    void doAnswerFailed();
+    void doTalk();
+    void doComplainUser();
+    // The other party's profile page.
+    void doGoUserInfo();
+
+private:
+    // Confirms, sends `call` and, once the service accepted it, sets `newState`.
+    void runAction(const QString &question, const ZVApiCall &call, const QString &newState);
+    QString otherPartyId() const;
+
+    std::shared_ptr<ZVAppointments> m_appointments;
+};
