@@ -15,6 +15,7 @@
 #include "ZVAppDelegate.h"
 #include "ZVAppDriver.h"
 #include "ZVHomeViewController.h"
+#include "ZVMyHomePageViewController.h"
 #include "ZVMyWalletViewController.h"
 #include "ZVRechargeAppStoreViewController.h"
 #include "ZVRechargeOnlineViewController.h"
@@ -52,14 +53,19 @@ private:
             .toInt(-1);
     }
 
+    // Through the my-home tab's wallet entry.
     ZVMyWalletViewController *openWallet()
     {
         auto *home = app->find<ZVHomeViewController>();
-        if (!home) {
-            qWarning("no home");
+        if (!home)
             return nullptr;
-        }
-        home->pushViewController(new ZVMyWalletViewController, true);
+        home->selectTab(ZVHomeNavigation::MyHomeTab);
+        app->waitForIdle();
+        app->settle(0.3);
+        auto *mine = app->screen<ZVMyHomePageViewController>();
+        if (!mine || !app->waitFor([mine] { return mine->ui.myWalletButton->isVisible(); }))
+            return nullptr;
+        app->click(mine->ui.myWalletButton);
         app->settle(0.5);
         app->waitForIdle();
         return app->screen<ZVMyWalletViewController>();
