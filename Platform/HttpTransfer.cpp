@@ -231,6 +231,8 @@ void HttpTransfer::onFinished()
     const bool answered = err == QNetworkReply::NoError
         || (haveStatus
             && ((err >= QNetworkReply::ContentAccessDenied && err <= QNetworkReply::UnknownContentError)
+                // 400 Bad Request is filed among the protocol errors, yet it is an answer too.
+                || err == QNetworkReply::ProtocolInvalidOperationError
                 || (err >= QNetworkReply::InternalServerError && err <= QNetworkReply::UnknownServerError)));
     if (!answered) {
         fail(Error::Network, m_reply->errorString());

@@ -21,6 +21,7 @@ const QString kErrorDomain = QStringLiteral("ZVWebViewErrorDomain");
 struct State {
     bool placeholder = false;
     QList<QUrl> requests;
+    QList<QByteArray> bodies;
     bool engineTried = false;
     CreateWebViewBackendFunction create = nullptr;
     CreateWebViewBackendFunction override = nullptr;
@@ -52,13 +53,15 @@ public:
     }
 
     QWidget *widget() override { return m_label; }
-    void load(const QUrl &url) override
+    void load(const QUrl &url) override { post(url, QByteArray()); }
+    void post(const QUrl &url, const QByteArray &body) override
     {
         Clock::instance().cancel(m_pending);
         if (m_url.isValid())
             m_history << m_url;
         m_url = url;
         state().requests << url;
+        state().bodies << body;
         m_label->setText(m_note.isEmpty() ? url.toDisplayString() : m_note);
         if (m_callbacks.started)
             m_callbacks.started();
@@ -258,6 +261,15 @@ void WebView::loadRequest(const QUrl &url)
     m_backend->load(url);
 }
 
+void WebView::loadRequest(const QUrl &url, const QByteArray &postBody)
+{
+    m_requested = url;
+    if (m_pageEnded)
+        m_backend.reset();
+    ensureBackend();
+    m_backend->post(url, postBody);
+}
+
 void WebView::stopLoading()
 {
     if (m_backend)
@@ -308,6 +320,12 @@ QList<QUrl> WebView::placeholderRequests()
 void WebView::clearPlaceholderRequests()
 {
     state().requests.clear();
+    state().bodies.clear();
+}
+
+QList<QByteArray> WebView::placeholderRequestBodies()
+{
+    return state().bodies;
 }
 
 bool WebView::isEngineLoaded()

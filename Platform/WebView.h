@@ -23,6 +23,9 @@ public:
     ~WebView() override;
 
     void loadRequest(const QUrl &url);
+    // Loads `url` with a form POST of `postBody` (URL-encoded), for pages that must not carry
+    // their parameters in the address.
+    void loadRequest(const QUrl &url, const QByteArray &postBody);
     void stopLoading();
     void reload();
     bool canGoBack() const;
@@ -43,6 +46,8 @@ public:
     static bool usesPlaceholder();
     static QList<QUrl> placeholderRequests();
     static void clearPlaceholderRequests();
+    // The POST bodies of those requests, in the same order (empty for a GET).
+    static QList<QByteArray> placeholderRequestBodies();
     // Whether the engine module has been loaded in this process.
     static bool isEngineLoaded();
 

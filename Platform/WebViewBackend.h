@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <QUrl>
 
@@ -24,6 +25,13 @@ public:
 
     virtual QWidget *widget() = 0;
     virtual void load(const QUrl &url) = 0;
+    // A form POST of `body` (URL-encoded) to `url`. Both real backends send the body; the plain
+    // default only serves stand-ins that draw nothing.
+    virtual void post(const QUrl &url, const QByteArray &body)
+    {
+        (void)body;
+        load(url);
+    }
     virtual void stop() = 0;
     virtual void reload() = 0;
     virtual bool canGoBack() const = 0;

@@ -9,6 +9,8 @@
 #include "ZVDictionary.h"
 #include "ZVHTTPRequest.h"
 #include "ZVHeartBeat.h"
+#include "ZVMineSupport.h"
+#include "ZVMyWalletViewController.h"
 #include "ZVSettings.h"
 #include "ZVViewController.h"
 
@@ -64,6 +66,8 @@ bool ZVAppDelegate::applicationDidFinishLaunching(Platform::Application *applica
     m_handlesSessionExpiry = true;
     // 2. Missing notification preferences start as on.
     ZVSettings::registerDefaults();
+    // The home page's wallet entry opens the wallet.
+    ZVMineSupport::walletScreenMaker() = [] { return new ZVMyWalletViewController; };
     // 3. The window.
     m_window = application->keyWindow();
     // 4. The root screen.

@@ -1,8 +1,19 @@
 #include "ZVMoreViewController.h"
 
+#include "Clock.h"
+#include "DeviceInfo.h"
+#include "ImageView.h"
+#include "UrlOpener.h"
+#include "ZVAboutViewController.h"
+#include "ZVActionSheet.h"
 #include "ZVAppDelegate.h"
+#include "ZVConfig.h"
+#include "ZVFeedbackViewController.h"
+#include "ZVMoreApi.h"
 #include "ZVNoticeSettingViewController.h"
 #include "ZVSettings.h"
+#include "ZVShareApi.h"
+#include "ZVShareEditorViewController.h"
 
 ZVMoreViewController::ZVMoreViewController(ZVHomeNavigation *homeViewControllerDelegate, QObject *parent)
     : ZVScreen(parent)
@@ -15,17 +26,93 @@ QWidget *ZVMoreViewController::panelHost()
     return m_homeViewControllerDelegate ? m_homeViewControllerDelegate->homeView() : view();
 }
 
-void ZVMoreViewController::doGoNoticeSetting()
+void ZVMoreViewController::push(Platform::ViewController *screen)
 {
     if (m_homeViewControllerDelegate)
-        m_homeViewControllerDelegate->pushViewController(new ZVNoticeSettingViewController, true);
+        m_homeViewControllerDelegate->pushViewController(screen, true);
+    else
+        delete screen;
 }
 
-// Feedback, the update check, sharing and about arrive with their own screens.
-void ZVMoreViewController::doGoFeedback() { }
-void ZVMoreViewController::doCheckUpdate() { }
-void ZVMoreViewController::doShare() { }
-void ZVMoreViewController::doGoAbout() { }
+void ZVMoreViewController::doGoNoticeSetting()
+{
+    push(new ZVNoticeSettingViewController);
+}
+
+void ZVMoreViewController::doGoFeedback()
+{
+    push(new ZVFeedbackViewController);
+}
+
+void ZVMoreViewController::doGoAbout()
+{
+    push(new ZVAboutViewController);
+}
+
+void ZVMoreViewController::doCheckUpdate()
+{
+    ZVSendOptions options;
+    options.loadingText = QStringLiteral("正在检查更新");
+    // This screen loads nothing: the failure panel's retry only closes it.
+    options.retry = [] {};
+    send(
+        ZVMoreApi::getLastVersion(Platform::DeviceInfo::current().buildVersion()),
+        [this](const ZVReply &reply) { showUpdateAnswer(reply.dic().getValidStringValueFromDic("url")); },
+        std::move(options));
+}
+
+void ZVMoreViewController::showUpdateAnswer(const QString &url)
+{
+    m_updateUrl = url;
+    if (url.isEmpty()) {
+        ZVWarningView::showInView(
+            panelHost(), ZVWarningView::Plain, QStringLiteral("您的客户端已经是最新版本"), { QStringLiteral("好的") });
+        return;
+    }
+    ZVWarningView::showInView(panelHost(), ZVWarningView::Plain, QStringLiteral("是否到AppStore更新最新版本"),
+        { QStringLiteral("否"), QStringLiteral("是") }, [url](unsigned index) {
+            if (index == 1)
+                Platform::UrlOpener::openURL(QUrl(url));
+        });
+}
+
+int ZVMoreViewController::shareTargetForButton(int buttonIndex)
+{
+    switch (buttonIndex) {
+    case 0:
+        return ZVShareApi::WeChatTimeline;
+    case 1:
+        return ZVShareApi::WeChatSession;
+    case 2:
+        return ZVShareApi::SinaWeibo;
+    case 3:
+        return ZVShareApi::TencentWeibo;
+    default:
+        return -1;
+    }
+}
+
+void ZVMoreViewController::doShare()
+{
+    auto *sheet = new ZVActionSheet(QStringLiteral("分享给好友"), nullptr, QStringLiteral("返回"), QString(),
+        { QStringLiteral("分享到微信朋友圈"), QStringLiteral("分享到微信好友"), QStringLiteral("分享到新浪微博"),
+            QStringLiteral("分享到腾讯微博") });
+    sheet->setHandler([this](int index) {
+        const int target = shareTargetForButton(index);
+        if (target < 0)
+            return;
+        // After the sheet has gone.
+        Platform::Clock::instance().schedule(
+            kShareEditorDelay,
+            [this, target] {
+                push(new ZVShareEditorViewController(kDefaultShareText + ZVConfig::webBaseUrl(), target));
+            },
+            this);
+    });
+    // Over the whole home, tab bar included, when there is one.
+    auto *home = dynamic_cast<Platform::ViewController *>(m_homeViewControllerDelegate.get());
+    sheet->showInViewController(home ? home : this);
+}
 
 void ZVMoreViewController::doLogout()
 {

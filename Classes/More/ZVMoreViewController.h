@@ -11,10 +11,18 @@ class ZVMoreViewController : public ZVScreen<Ui::ZVMoreViewController> {
     Q_OBJECT
 public:
     static constexpr int kLogoutTag = 110;
+    // The share sheet's editor opens once the sheet has gone.
+    static constexpr double kShareEditorDelay = 0.3;
+    static inline const QString kDefaultShareText
+        = QStringLiteral("我在使用Zelvo，快下载Zelvo和我约会吧！来吧，开始您的约会之旅！");
+    // The share sheet's buttons in order give these share targets.
+    static int shareTargetForButton(int buttonIndex);
 
     explicit ZVMoreViewController(ZVHomeNavigation *homeViewControllerDelegate, QObject *parent = nullptr);
 
     ZVHomeNavigation *homeViewControllerDelegate() const { return m_homeViewControllerDelegate.get(); }
+    // The newer version's address from the last version reply.
+    QString updateUrl() const { return m_updateUrl; }
 
     void warningViewDidSelectedButtonAtIndex(ZVWarningView *warningView, unsigned index) override;
 
@@ -29,6 +37,9 @@ public Q_SLOTS:
 private:
     // Where panels go: the home screen's view, else this screen's own.
     QWidget *panelHost();
+    void push(Platform::ViewController *screen);
+    void showUpdateAnswer(const QString &url);
 
     Platform::WeakRef<ZVHomeNavigation> m_homeViewControllerDelegate;
+    QString m_updateUrl;
 };

@@ -3,6 +3,7 @@
 #include "WebViewBackend.h"
 
 #include <QWebEngineHistory>
+#include <QWebEngineHttpRequest>
 #include <QWebEngineLoadingInfo>
 #include <QWebEnginePage>
 #include <QWebEngineView>
@@ -48,6 +49,13 @@ public:
 
     QWidget *widget() override { return m_view; }
     void load(const QUrl &url) override { m_view->load(url); }
+    void post(const QUrl &url, const QByteArray &body) override
+    {
+        QWebEngineHttpRequest request(url, QWebEngineHttpRequest::Post);
+        request.setHeader(QByteArrayLiteral("Content-Type"), QByteArrayLiteral("application/x-www-form-urlencoded"));
+        request.setPostData(body);
+        m_view->load(request);
+    }
     void stop() override { m_view->stop(); }
     void reload() override { m_view->reload(); }
     bool canGoBack() const override { return m_view->history()->canGoBack(); }

@@ -47,6 +47,7 @@ private Q_SLOTS:
     {
         QTest::addColumn<int>("status");
         QTest::newRow("200") << 200;
+        QTest::newRow("400") << 400;
         QTest::newRow("404") << 404;
         QTest::newRow("500") << 500;
     }

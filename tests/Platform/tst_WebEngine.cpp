@@ -1,6 +1,7 @@
 // The web view with the real browser engine (the module the client loads on the first page):
 // a page loads, also when the tests run as root, and a render process that dies leaves the
 // message in the view's area while the program goes on.
+#include "ScriptedPeer.h"
 #include "TestEnvironment.h"
 #include "WebView.h"
 
@@ -29,6 +30,27 @@ private Q_SLOTS:
 #endif
         ZVTest::useFreshEnvironment();
         WebView::setUsesPlaceholder(false);
+    }
+
+    void aPostCarriesItsBodyAndNothingInTheAddress()
+    {
+        ZVTest::ScriptedPeer peer;
+        QVERIFY(peer.isListening());
+        peer.setDefaultReply(ZVTest::ScriptedReply::text("<p>ok</p>", "text/html; charset=utf-8", 200));
+        Recorder recorder;
+        WebView view;
+        view.resize(320, 504);
+        view.setDelegate(&recorder);
+        view.show();
+        view.loadRequest(QUrl(peer.url(QStringLiteral("page?m=zelvo"))), QByteArrayLiteral("uid=7&token=a%2Bb"));
+        QVERIFY(view.usesEngine());
+        QVERIFY(peer.waitForRequests(1, 60000));
+        const ZVTest::RecordedRequest request = peer.requests().first();
+        QCOMPARE(request.method, QByteArray("POST"));
+        QCOMPARE(request.target, QByteArray("/page?m=zelvo"));
+        QVERIFY(request.header("Content-Type").startsWith("application/x-www-form-urlencoded"));
+        QCOMPARE(request.body, QByteArray("uid=7&token=a%2Bb"));
+        QVERIFY(ZVTest::waitFor([&] { return recorder.events.contains("finish"); }, 60000));
     }
 
     void aPageLoadsAndADeadRendererLeavesTheMessage()

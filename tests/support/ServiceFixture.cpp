@@ -1,5 +1,7 @@
 #include "ServiceFixture.h"
 
+#include <QUrlQuery>
+
 #include <QBuffer>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -163,6 +165,39 @@ ZVServiceFixture::Reply ZVServiceFixture::send(
     reply->deleteLater();
     m_last = result;
     return result;
+}
+
+QPair<QString, QString> ZVServiceFixture::socialSignIn(const QString &service, const QString &account)
+{
+    const bool sina = service == QLatin1String("sina");
+    QUrlQuery form;
+    const auto add = [&form](const QString &key, const QString &value) {
+        form.addQueryItem(key, QString::fromLatin1(QUrl::toPercentEncoding(value)));
+    };
+    if (sina) {
+        add(QStringLiteral("client_id"), QStringLiteral("1234567890"));
+        add(QStringLiteral("redirect_uri"), m_base + QStringLiteral("web"));
+    } else {
+        add(QStringLiteral("client_id"), QStringLiteral("100000001"));
+        add(QStringLiteral("scope"), QStringLiteral("add_t"));
+    }
+    add(QStringLiteral("account"), account);
+    add(QStringLiteral("action"), QStringLiteral("allow"));
+    QNetworkRequest request(
+        QUrl(m_base + (sina ? QStringLiteral("sina/oauth2/authorize") : QStringLiteral("qq/oauth2.0/authorize"))));
+    // The answer is the redirect itself: its fragment carries the token.
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+    request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/x-www-form-urlencoded"));
+    QNetworkReply *reply = m_network.post(request, form.toString(QUrl::FullyEncoded).toLatin1());
+    if (!spinUntil([reply] { return reply->isFinished(); }, RequestTimeoutMs)) {
+        reply->abort();
+        reply->deleteLater();
+        return {};
+    }
+    const QUrlQuery fragment(QUrl::fromEncoded(reply->rawHeader("Location")).fragment(QUrl::FullyDecoded));
+    reply->deleteLater();
+    return { fragment.queryItemValue(sina ? QStringLiteral("uid") : QStringLiteral("openid")),
+        fragment.queryItemValue(QStringLiteral("access_token")) };
 }
 
 ZVServiceFixture::Reply ZVServiceFixture::request(

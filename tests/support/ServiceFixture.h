@@ -87,6 +87,11 @@ public:
         const QString &sex = QStringLiteral("1"));
     Account login(const QString &number, const QString &password = QStringLiteral("secret123"));
 
+    // Signs `account` in at a social stand-in ("sina" or "qq") as its sign-in page does and
+    // answers the user id (uid / openid) and access token from the landing address; both
+    // empty when it fails.
+    QPair<QString, QString> socialSignIn(const QString &service, const QString &account);
+
     // A small real JPEG for upload tests.
     static QByteArray sampleJpeg(int width = 64, int height = 48);
     // The common query of a client request with `token` as usertoken.

@@ -1,0 +1,66 @@
+#include "ZVMyWalletViewController.h"
+
+#include "ImageView.h"
+#include "NavigationController.h"
+#include "ScrollView.h"
+#include "TTWebViewController.h"
+#include "ZVAccountSupport.h"
+#include "ZVActionSheet.h"
+#include "ZVRechargeAppStoreViewController.h"
+#include "ZVRechargeOnlineViewController.h"
+#include "ZVSettings.h"
+#include "ZVWalletApi.h"
+
+void ZVMyWalletViewController::viewDidLoad()
+{
+    ZVBaseViewController::viewDidLoad();
+    ZVAccountSupport::adoptContent(ui.mainScrollView);
+}
+
+void ZVMyWalletViewController::viewWillAppear(bool animated)
+{
+    ZVBaseViewController::viewWillAppear(animated);
+    loadData();
+}
+
+void ZVMyWalletViewController::loadData()
+{
+    // A failure keeps the label as it was.
+    send(ZVWalletApi::coinsByUid(ZVSettings::uid()), [this](const ZVReply &reply) {
+        ui.coinCountLabel->setText(QStringLiteral("%1个").arg(ZVWalletApi::coinsFromReply(reply)));
+    });
+}
+
+void ZVMyWalletViewController::doRecharge()
+{
+    auto *sheet = new ZVActionSheet(QStringLiteral("选择充值方式"), nullptr, QStringLiteral("取消"), QString(),
+        { QStringLiteral("在线充值"), QStringLiteral("App Store充值") });
+    sheet->setTag(kPayMethodSheetTag);
+    sheet->setHandler([this](int index) {
+        if (index == 0)
+            doRechargeOnline();
+        else if (index == 1)
+            doRechargeAppStore();
+    });
+    sheet->showInViewController(this);
+}
+
+void ZVMyWalletViewController::doRechargeOnline()
+{
+    if (Platform::NavigationController *nav = navigationController())
+        nav->pushViewController(new ZVRechargeOnlineViewController, true);
+}
+
+void ZVMyWalletViewController::doRechargeAppStore()
+{
+    if (Platform::NavigationController *nav = navigationController())
+        nav->pushViewController(new ZVRechargeAppStoreViewController, true);
+}
+
+void ZVMyWalletViewController::doWithdrawal()
+{
+    if (Platform::NavigationController *nav = navigationController())
+        nav->pushViewController(new TTWebViewController(ZVWalletApi::exchangePageUrl(),
+                                    ZVWalletApi::exchangePageBody(ZVSettings::uid(), ZVSettings::token())),
+            true);
+}
