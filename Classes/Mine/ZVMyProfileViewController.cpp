@@ -144,7 +144,7 @@ void ZVMyProfileViewController::reloadPhotoList()
         m_pendingPictures << picture;
         auto *target = new QPushButton;
         target->setFlat(true);
-        target->setStyleSheet(QStringLiteral("background: transparent; border: none;"));
+        target->setProperty("styleClass", QStringLiteral("plain"));
         // The tag is the item's place in the list: items without a small picture still count.
         target->setProperty("tag", int(i));
         connect(target, &QPushButton::clicked, this, [this, target] { doShowBigPic(target); });
