@@ -22,6 +22,10 @@ public:
     // Default time-out of a transfer, and of one that uploads a file.
     static constexpr double kDefaultTimeOutSeconds = 10.0;
     static constexpr double kUploadTimeOutSeconds = 60.0;
+    // However busy the peer keeps it, a transfer ends after this long (a trickling peer would
+    // otherwise hold it for ever); longer when it uploads a file.
+    static constexpr double kTotalLimitSeconds = 60.0;
+    static constexpr double kUploadTotalLimitSeconds = 180.0;
     // Replies larger than this fail instead of filling memory.
     static constexpr qint64 kDefaultMaxResponseBytes = 64ll * 1024 * 1024;
 

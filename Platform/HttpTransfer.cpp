@@ -7,6 +7,8 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 
+#include <algorithm>
+
 namespace Platform {
 
 namespace {
@@ -66,6 +68,18 @@ void HttpTransfer::addData(
     m_files.append({ data, fileName, contentType, name });
 }
 
+double HttpTransfer::totalLimitSeconds() const
+{
+    if (m_totalLimitSeconds > 0)
+        return m_totalLimitSeconds;
+    return m_files.isEmpty() ? HttpClient::kTotalLimitSeconds : HttpClient::kUploadTotalLimitSeconds;
+}
+
+double HttpTransfer::deadline() const
+{
+    return std::min(m_lastActivity + m_timeOutSeconds, m_startedAt + totalLimitSeconds());
+}
+
 QByteArray HttpTransfer::responseHeader(const QByteArray &name) const
 {
     for (const Header &h : m_responseHeaders) {
@@ -113,6 +127,8 @@ void HttpTransfer::start()
     // network, whatever allowCache says.
     request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
     request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
+    // Qt's default follows a 307 to any host and sends the POST body along.
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::SameOriginRedirectPolicy);
     for (const Header &h : m_requestHeaders)
         request.setRawHeader(h.first, h.second);
 
@@ -151,7 +167,7 @@ void HttpTransfer::start()
         connect(m_reply, &QNetworkReply::uploadProgress, this, [this](qint64 sent, qint64) { onProgress(sent, true); });
     // readyRead, not downloadProgress: Qt throttles the latter and may drop the last one.
     connect(m_reply, &QNetworkReply::readyRead, this, [this] { onProgress(m_reply->bytesAvailable(), false); });
-    m_lastActivity = Clock::instance().elapsed();
+    m_lastActivity = m_startedAt = Clock::instance().elapsed();
     client.watch(this);
     // Reported from the event loop, so the caller's start() returns first.
     QMetaObject::invokeMethod(this, &HttpTransfer::deliverStarted, Qt::QueuedConnection);

@@ -28,7 +28,10 @@ namespace Platform {
 // of its slots.
 //
 // Time-out: the transfer fails when no bytes have moved either way for timeOutSeconds() of
-// the shared clock (virtual in tests).
+// the shared clock (virtual in tests), and in any case totalLimitSeconds() after start().
+//
+// Redirects are followed only within the same origin (scheme, host and port): a form body,
+// passwords included, never goes to a host the caller did not name. A redirect elsewhere fails.
 class HttpTransfer : public QObject {
     Q_OBJECT
 public:
@@ -44,6 +47,10 @@ public:
     // Set up before start().
     void setTimeOutSeconds(double seconds) { m_timeOutSeconds = seconds; }
     double timeOutSeconds() const { return m_timeOutSeconds; }
+    // 0 (the default) means HttpClient's limit: kUploadTotalLimitSeconds with a file, else
+    // kTotalLimitSeconds.
+    void setTotalLimitSeconds(double seconds) { m_totalLimitSeconds = seconds; }
+    double totalLimitSeconds() const;
     void setRequestHeader(const QByteArray &name, const QByteArray &value);
     void addPostValue(const QString &name, const QString &value);
     void addData(const QByteArray &data, const QString &fileName, const QString &contentType, const QString &name);
@@ -94,8 +101,9 @@ private:
     void captureHeaders();
     void releaseReply(bool abortIt);
     friend class HttpClient;
-    // Clock::elapsed() by which bytes must move, and what happens when none did.
-    double deadline() const { return m_lastActivity + m_timeOutSeconds; }
+    // Clock::elapsed() by which the transfer must have moved bytes again (or ended), and what
+    // happens when it has not.
+    double deadline() const;
     void timedOut();
     QByteArray formBody() const;
 
@@ -111,6 +119,8 @@ private:
     bool m_headersDelivered = false;
     QNetworkReply *m_reply = nullptr;
     double m_lastActivity = 0; // Clock::elapsed() of the last bytes moved
+    double m_startedAt = 0; // Clock::elapsed() at start()
+    double m_totalLimitSeconds = 0;
     qint64 m_maxResponseBytes = 0;
 
     int m_statusCode = 0;

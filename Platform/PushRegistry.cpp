@@ -155,34 +155,58 @@ void PushRegistry::registrationTimedOut()
         fail(ErrorUnreachable, QStringLiteral("连接推送服务超时"));
 }
 
-void PushRegistry::messageReceived(QWebSocket *socket, const QString &message)
+PushRegistry::ChannelMessage PushRegistry::readMessage(const QString &message)
 {
-    if (socket != m_socket)
-        return;
+    ChannelMessage out;
     const QJsonDocument doc = QJsonDocument::fromJson(message.toUtf8());
     if (!doc.isObject())
-        return;
+        return out;
     const QJsonObject object = doc.object();
     const QString type = object.value(QStringLiteral("type")).toString();
     if (type == QLatin1String("token")) {
         static const QRegularExpression hex(QStringLiteral("^[0-9A-Fa-f]{64}$"));
         const QString text = object.value(QStringLiteral("token")).toString();
         if (!hex.match(text).hasMatch()) {
-            closeChannel();
-            fail(ErrorBadReply, QStringLiteral("推送服务的回答无效"));
-            return;
+            out.kind = ChannelMessage::Kind::BadToken;
+            return out;
         }
+        out.kind = ChannelMessage::Kind::Token;
+        out.token = QByteArray::fromHex(text.toLatin1());
+        return out;
+    }
+    if (type == QLatin1String("push")) {
+        const QJsonObject payload = object.value(QStringLiteral("payload")).toObject();
+        if (payload.contains(QStringLiteral("user_msg"))) {
+            out.kind = ChannelMessage::Kind::Push;
+            out.payload = payload;
+        }
+    }
+    return out;
+}
+
+void PushRegistry::messageReceived(QWebSocket *socket, const QString &message)
+{
+    if (socket != m_socket)
+        return;
+    const ChannelMessage read = readMessage(message);
+    switch (read.kind) {
+    case ChannelMessage::Kind::Ignored:
+        return;
+    case ChannelMessage::Kind::BadToken:
+        closeChannel();
+        fail(ErrorBadReply, QStringLiteral("推送服务的回答无效"));
+        return;
+    case ChannelMessage::Kind::Token:
         Clock::instance().cancel(m_bound);
         m_bound = 0;
-        tokenReceived(QByteArray::fromHex(text.toLatin1()));
+        tokenReceived(read.token);
         return;
-    }
-    if (type == QLatin1String("push") && m_bound == 0) {
-        const QJsonObject payload = object.value(QStringLiteral("payload")).toObject();
-        if (!payload.contains(QStringLiteral("user_msg")))
+    case ChannelMessage::Kind::Push:
+        if (m_bound != 0)
             return;
         if (PushRegistryDelegate *d = m_delegate.get())
-            d->didReceiveRemoteNotification(payload);
+            d->didReceiveRemoteNotification(read.payload);
+        return;
     }
 }
 

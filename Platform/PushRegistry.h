@@ -6,6 +6,7 @@
 #include "WeakDelegate.h"
 
 #include <QByteArray>
+#include <QJsonObject>
 #include <QObject>
 #include <QPointer>
 #include <QUrl>
@@ -40,6 +41,16 @@ public:
 
     // ws://HOST:PORT/push for an http API base (wss for https); invalid for anything else.
     static QUrl channelUrlForApiBase(const QUrl &apiBase);
+
+    // One text message of the channel as read: a token (32 bytes from 64 hex digits), a token
+    // message that is not one, a push whose payload carries `user_msg`, or nothing of ours.
+    struct ChannelMessage {
+        enum class Kind { Ignored, Token, BadToken, Push };
+        Kind kind = Kind::Ignored;
+        QByteArray token;
+        QJsonObject payload;
+    };
+    static ChannelMessage readMessage(const QString &message);
 
     void setApiBaseUrl(const QUrl &apiBase) { m_apiBase = apiBase; }
     QUrl apiBaseUrl() const { return m_apiBase; }

@@ -1,14 +1,15 @@
 #include "UrlSchemeRouter.h"
 
 #include <QDebug>
-#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QHash>
 #include <QLocalServer>
 #include <QLocalSocket>
-#include <QStandardPaths>
 
 #ifdef Q_OS_LINUX
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
@@ -20,8 +21,9 @@ const char *kBufferProperty = "_zv_router_buffer";
 const char *kCountProperty = "_zv_router_count";
 const char *kDoneProperty = "_zv_router_done";
 
-// Only the user who runs the client may hand it URLs. The socket's folder already keeps
-// others out; the peer's credentials say so for certain.
+// Only the user who runs the client may hand it URLs, and URLs go only to a client that user
+// runs. The socket's folder already keeps others out; the peer's credentials say so for
+// certain (for a listener, they are those of whoever called listen()).
 bool peerIsThisUser(QLocalSocket *socket)
 {
 #ifdef Q_OS_LINUX
@@ -51,11 +53,24 @@ UrlSchemeRouter::~UrlSchemeRouter()
 
 QString UrlSchemeRouter::defaultServerName(const QString &name)
 {
-    // Qt makes sure the runtime folder exists, belongs to the user and is closed to others.
-    QString dir = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-    if (dir.isEmpty())
-        dir = QDir::tempPath();
+    // Read directly: Qt's runtime location falls back to a folder under /tmp.
+    const QString dir = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    if (dir.isEmpty() || !isPrivateFolder(dir))
+        return {};
     return dir + QLatin1Char('/') + name + QStringLiteral(".sock");
+}
+
+bool UrlSchemeRouter::isPrivateFolder(const QString &path)
+{
+#ifdef Q_OS_LINUX
+    struct stat st { };
+    if (path.isEmpty() || ::lstat(QFile::encodeName(path).constData(), &st) != 0)
+        return false;
+    return S_ISDIR(st.st_mode) && st.st_uid == getuid() && (st.st_mode & 0777) == 0700;
+#else
+    Q_UNUSED(path);
+    return false;
+#endif
 }
 
 QList<QUrl> UrlSchemeRouter::urlsFromArguments(const QStringList &arguments)
@@ -76,6 +91,10 @@ UrlSchemeRouter::Role UrlSchemeRouter::claimOrHandOver(const QList<QUrl> &urls)
 {
     if (m_server)
         return Role::Primary;
+    if (m_serverName.isEmpty() || !isPrivateFolder(QFileInfo(m_serverName).absolutePath())) {
+        qWarning().noquote() << "url hand-over off: no private runtime folder for" << m_serverName;
+        return Role::Primary;
+    }
     if (handOver(urls))
         return Role::HandedOver;
     if (listen())
@@ -108,6 +127,10 @@ bool UrlSchemeRouter::handOver(const QList<QUrl> &urls)
     socket.connectToServer(m_serverName, QIODevice::WriteOnly);
     if (!socket.waitForConnected(kHandOverWaitMs))
         return false;
+    if (!peerIsThisUser(&socket)) {
+        socket.abort();
+        return false;
+    }
     QByteArray out;
     for (const QUrl &url : urls) {
         const QByteArray line = url.toEncoded();
@@ -147,12 +170,9 @@ void UrlSchemeRouter::readFrom(QLocalSocket *socket)
         consume(socket, socket->readAll(), false);
 }
 
-void UrlSchemeRouter::consume(QLocalSocket *socket, const QByteArray &bytes, bool atEnd)
+bool UrlSchemeRouter::takeUrls(
+    QByteArray &buffer, bool atEnd, int &count, const std::function<void(const QUrl &)> &handler)
 {
-    int count = socket->property(kCountProperty).toInt();
-    if (count < 0)
-        return;
-    QByteArray buffer = socket->property(kBufferProperty).toByteArray() + bytes;
     // A last line without its newline still counts.
     if (atEnd && !buffer.isEmpty())
         buffer += '\n';
@@ -167,10 +187,19 @@ void UrlSchemeRouter::consume(QLocalSocket *socket, const QByteArray &bytes, boo
             continue;
         if (++count > kMaxUrlsPerConnection)
             break;
-        if (m_urlHandler)
-            m_urlHandler(url);
+        if (handler)
+            handler(url);
     }
-    if (count > kMaxUrlsPerConnection || buffer.size() > kMaxLineLength) {
+    return count <= kMaxUrlsPerConnection && buffer.size() <= kMaxLineLength;
+}
+
+void UrlSchemeRouter::consume(QLocalSocket *socket, const QByteArray &bytes, bool atEnd)
+{
+    int count = socket->property(kCountProperty).toInt();
+    if (count < 0)
+        return;
+    QByteArray buffer = socket->property(kBufferProperty).toByteArray() + bytes;
+    if (!takeUrls(buffer, atEnd, count, m_urlHandler)) {
         // Not one of ours: drop it and hear nothing more from it.
         socket->setProperty(kCountProperty, -1);
         socket->setProperty(kBufferProperty, QByteArray());

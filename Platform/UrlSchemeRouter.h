@@ -30,17 +30,27 @@ public:
     explicit UrlSchemeRouter(QObject *parent = nullptr);
     ~UrlSchemeRouter() override;
 
-    // The per-user socket: $XDG_RUNTIME_DIR/zelvo/<name>.sock, or a user-only folder under the
-    // temporary folder when there is no runtime folder. `name` keeps profiles apart.
+    // The per-user socket: $XDG_RUNTIME_DIR/<name>.sock, or empty when there is no runtime
+    // folder or it is not private (see isPrivateFolder). Never the shared temporary folder,
+    // where another user could claim the name first. `name` keeps profiles apart.
     static QString defaultServerName(const QString &name = QStringLiteral("zelvo"));
+    // A real folder (not a link) owned by this user that nobody else may enter (mode 0700).
+    static bool isPrivateFolder(const QString &path);
     void setServerName(const QString &serverName) { m_serverName = serverName; }
     QString serverName() const { return m_serverName; }
 
     // Arguments that read as URLs with a scheme ("scheme://..."), in order; options are skipped.
     static QList<QUrl> urlsFromArguments(const QStringList &arguments);
 
+    // Takes the complete lines of `buffer` (all of it when `atEnd`) as handed URLs, counting
+    // them in `count`, and calls `handler` for each. False when the peer is not one of ours (a
+    // line too long, too many URLs): nothing more should be heard from it.
+    static bool takeUrls(QByteArray &buffer, bool atEnd, int &count, const std::function<void(const QUrl &)> &handler);
+
     // Becomes the running client, or hands `urls` to the one already running. A stale socket
-    // left by a client that crashed is cleared.
+    // left by a client that crashed is cleared. URLs only go to a listener run by this user.
+    // Without a server name in a private folder the client runs without the hand-over
+    // (Primary, but isPrimary() is false).
     Role claimOrHandOver(const QList<QUrl> &urls);
     bool isPrimary() const { return m_server != nullptr; }
 

@@ -111,10 +111,29 @@ void ServiceRequest::parseMultipart(const QByteArray &body, const QByteArray &co
     }
 }
 
-ServiceRequest ServiceRequest::fromHttp(const QHttpServerRequest &http, const QString &fallbackAuthority)
+ServiceRequest ServiceRequest::fromContent(
+    const QByteArray &encodedQuery, const QByteArray &contentType, const QByteArray &body)
 {
     ServiceRequest r;
+    r.m_params = parseForm(encodedQuery, &r.m_queryNames);
+    r.m_bodySize = body.size();
+    if (!body.isEmpty()) {
+        if (contentType.toLower().startsWith("multipart/form-data")) {
+            r.parseMultipart(body, contentType);
+        } else if (contentType.isEmpty() || contentType.toLower().startsWith("application/x-www-form-urlencoded")) {
+            const auto form = parseForm(body);
+            for (auto it = form.begin(); it != form.end(); ++it)
+                r.m_params.insert(it.key(), it.value());
+        }
+    }
+    return r;
+}
+
+ServiceRequest ServiceRequest::fromHttp(const QHttpServerRequest &http, const QString &fallbackAuthority)
+{
     const QUrl url = http.url();
+    ServiceRequest r
+        = fromContent(url.query(QUrl::FullyEncoded).toLatin1(), headerValue(http, "content-type"), http.body());
     r.m_path = url.path();
     if (r.m_path.startsWith(QLatin1Char('/')))
         r.m_path.remove(0, 1);
@@ -127,21 +146,6 @@ ServiceRequest ServiceRequest::fromHttp(const QHttpServerRequest &http, const QS
         break;
     default:
         r.m_method = Method::Other;
-    }
-
-    r.m_params = parseForm(url.query(QUrl::FullyEncoded).toLatin1(), &r.m_queryNames);
-
-    const QByteArray body = http.body();
-    r.m_bodySize = body.size();
-    if (!body.isEmpty()) {
-        const QByteArray contentType = headerValue(http, "content-type");
-        if (contentType.toLower().startsWith("multipart/form-data")) {
-            r.parseMultipart(body, contentType);
-        } else if (contentType.isEmpty() || contentType.toLower().startsWith("application/x-www-form-urlencoded")) {
-            const auto form = parseForm(body);
-            for (auto it = form.begin(); it != form.end(); ++it)
-                r.m_params.insert(it.key(), it.value());
-        }
     }
 
     QString authority = QString::fromLatin1(headerValue(http, "host"));

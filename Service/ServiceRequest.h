@@ -15,6 +15,10 @@ public:
     enum class Method { Get, Post, Other };
 
     static ServiceRequest fromHttp(const QHttpServerRequest &http, const QString &fallbackAuthority);
+    // The parameters and file of a request from its encoded query, Content-Type and body,
+    // as fromHttp reads them (whatever HTTP front delivered them).
+    static ServiceRequest fromContent(
+        const QByteArray &encodedQuery, const QByteArray &contentType, const QByteArray &body);
     // For tests and internal callers.
     static ServiceRequest make(const QString &path, const QHash<QString, QString> &params, const QString &baseUrl);
 

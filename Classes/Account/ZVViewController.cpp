@@ -135,9 +135,26 @@ void ZVViewController::heartBeatDidRecivedMsg(const QString &msg)
 
 void ZVViewController::showMsg(const QString &msg)
 {
+    // A burst of pushes must not stack alerts without end: one on screen, a bounded queue.
+    m_waitingMessages.append(msg);
+    while (m_waitingMessages.size() > kMaxWaitingMessages)
+        m_waitingMessages.removeFirst();
+    if (!m_messageAlert)
+        showNextMessage();
+}
+
+void ZVViewController::showNextMessage()
+{
+    if (m_messageAlert || m_waitingMessages.isEmpty())
+        return;
+    const QString msg = m_waitingMessages.takeFirst();
     // Vibrate unless the user switched it off: an absent value counts as on.
     if (!ZVSettings::contains(ZVSettings::ZVNeedShock) || ZVSettings::integerForKey(ZVSettings::ZVNeedShock) == 1)
         Platform::Vibration::vibrate();
     auto *alert = new Platform::SystemAlert(QStringLiteral("Zelvo"), msg, nullptr, QStringLiteral("确定"));
+    m_messageAlert = alert;
+    // The next one once this has gone, from the event loop rather than inside its deletion.
+    connect(alert, &QObject::destroyed, this,
+        [this] { QMetaObject::invokeMethod(this, &ZVViewController::showNextMessage, Qt::QueuedConnection); });
     alert->show(view()->window());
 }

@@ -31,13 +31,19 @@ public:
 
     // A message of the poll.
     void heartBeatDidRecivedMsg(const QString &msg) override;
-    // The "Zelvo" alert, with a vibration unless the user switched it off.
+    // The "Zelvo" alert, with a vibration unless the user switched it off. One is shown at a
+    // time; the others wait, at most kMaxWaitingMessages of them, the oldest dropped beyond.
     void showMsg(const QString &msg);
+    static constexpr int kMaxWaitingMessages = 20;
+    qsizetype waitingMessageCount() const { return m_waitingMessages.size(); }
 
 private:
     // Shows `nav` as the only child view, replacing what was shown.
     void install(ZVBaseNavigationController *nav);
+    void showNextMessage();
 
     QPointer<ZVBaseNavigationController> m_welcomeNav;
     QPointer<ZVBaseNavigationController> m_homeNav;
+    QPointer<QWidget> m_messageAlert;
+    QStringList m_waitingMessages;
 };

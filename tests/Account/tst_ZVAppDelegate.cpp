@@ -121,8 +121,42 @@ private Q_SLOTS:
         app->app()->viewController()->heartBeatDidRecivedMsg(QStringLiteral("再次提醒"));
         app->app()->viewController()->heartBeatDidRecivedMsg(QStringLiteral("再次提醒"));
         app->settle(0.3);
-        QCOMPARE(Platform::SystemAlert::visibleAlerts().size(), 2);
+        QCOMPARE(Platform::SystemAlert::visibleAlerts().size(), 1);
+        app->dismissAlert();
+        app->settle(0.3);
+        QCOMPARE(Platform::SystemAlert::visibleAlerts().size(), 1);
+        QCOMPARE(app->alert()->message(), QStringLiteral("再次提醒"));
         closeAlerts();
+    }
+
+    void aBurstOfMessagesShowsOneAtATimeAndKeepsTheNewest()
+    {
+        ZVViewController *root = app->app()->viewController();
+        Platform::Vibration::resetRequestCount();
+        const int sent = ZVViewController::kMaxWaitingMessages + 30;
+        for (int i = 0; i < sent; ++i) {
+            if (i % 2)
+                root->heartBeatDidRecivedMsg(QStringLiteral("消息%1").arg(i));
+            else
+                app->app()->didReceiveRemoteNotification(
+                    QJsonObject { { "user_msg", QStringLiteral("消息%1").arg(i) } });
+        }
+        app->settle(0.3);
+        QCOMPARE(Platform::SystemAlert::visibleAlerts().size(), 1);
+        QCOMPARE(app->alert()->message(), QStringLiteral("消息0"));
+        QCOMPARE(root->waitingMessageCount(), qsizetype(ZVViewController::kMaxWaitingMessages));
+        QCOMPARE(Platform::Vibration::requestCount(), 1);
+        // Then the newest twenty, in order, each alone on screen.
+        for (int i = sent - ZVViewController::kMaxWaitingMessages; i < sent; ++i) {
+            app->dismissAlert();
+            app->settle(0.3);
+            QCOMPARE(Platform::SystemAlert::visibleAlerts().size(), 1);
+            QCOMPARE(app->alert()->message(), QStringLiteral("消息%1").arg(i));
+        }
+        app->dismissAlert();
+        app->settle(0.3);
+        QVERIFY(!app->alert());
+        QCOMPARE(Platform::Vibration::requestCount(), 1 + ZVViewController::kMaxWaitingMessages);
     }
 
     void onlyTheSignInScreensFinishAnAuthentication()

@@ -168,6 +168,74 @@ private Q_SLOTS:
         QCOMPARE(events.log.last(), QStringLiteral("failed"));
         QCOMPARE(t->error(), HttpTransfer::Error::TimedOut);
     }
+
+    void totalLimitEndsATricklingPeer_data()
+    {
+        QTest::addColumn<bool>("withFile");
+        QTest::addColumn<double>("limit");
+        QTest::newRow("form") << false << HttpClient::kTotalLimitSeconds;
+        QTest::newRow("file") << true << HttpClient::kUploadTotalLimitSeconds;
+    }
+    void totalLimitEndsATricklingPeer()
+    {
+        // A byte every 8 s never lets the inactivity time-out fire.
+        QFETCH(bool, withFile);
+        QFETCH(double, limit);
+        peer->enqueue(
+            ScriptedReply::trickle("HTTP/1.1 200 OK\r\nContent-Length: 400\r\n\r\n", QByteArray(400, 'x'), 8));
+        std::unique_ptr<HttpTransfer> t(HttpClient::shared().transferWithURL(QUrl(peer->url("drip"))));
+        t->addPostValue(QStringLiteral("a"), QStringLiteral("1"));
+        if (withFile)
+            t->addData("jpeg", QStringLiteral("a.jpg"), QStringLiteral("image/jpeg"), QStringLiteral("photo"));
+        t->setTimeOutSeconds(10);
+        Events events(t.get());
+        auto &clock = Platform::Clock::instance();
+        t->start();
+        QVERIFY(ZVTest::waitFor([&] { return t->bytesReceived() == 1; }, 5000));
+        double elapsed = 0;
+        while (elapsed + 8 < limit) {
+            const qint64 before = t->bytesReceived();
+            clock.advance(8);
+            elapsed += 8;
+            // Each byte reaches the client before the clock moves on.
+            QVERIFY(ZVTest::waitFor([&] { return t->bytesReceived() > before; }, 3000));
+            QVERIFY2(!events.ended(), qPrintable(QString::number(elapsed)));
+        }
+        clock.advance(limit - elapsed);
+        QCOMPARE(events.log.last(), QStringLiteral("failed"));
+        QCOMPARE(t->error(), HttpTransfer::Error::TimedOut);
+    }
+
+    void redirectsStayWithinTheOrigin()
+    {
+        // Another port is another origin: the password must not follow the 307 there.
+        ScriptedPeer elsewhere;
+        peer->enqueue(
+            ScriptedReply::text("", "text/plain", 307).withHeader("Location", elsewhere.url("take").toUtf8()));
+        std::unique_ptr<HttpTransfer> t(HttpClient::shared().transferWithURL(QUrl(peer->url("Api/user_login"))));
+        t->addPostValue(QStringLiteral("password"), QStringLiteral("secret"));
+        Events events(t.get());
+        t->start();
+        QVERIFY(ZVTest::waitFor([&] { return events.ended(); }));
+        QCOMPARE(events.log, QStringList({ "started", "failed" }));
+        QTest::qWait(50);
+        QCOMPARE(elsewhere.requestCount(), 0);
+
+        // Within the origin the redirect is followed, body and all.
+        peer->clear();
+        peer->enqueue(ScriptedReply::text("", "text/plain", 307).withHeader("Location", peer->url("moved").toUtf8()));
+        peer->enqueue(ScriptedReply::json(R"({"status":0})"));
+        std::unique_ptr<HttpTransfer> same(HttpClient::shared().transferWithURL(QUrl(peer->url("Api/user_login"))));
+        same->addPostValue(QStringLiteral("password"), QStringLiteral("secret"));
+        Events sameEvents(same.get());
+        same->start();
+        QVERIFY(ZVTest::waitFor([&] { return sameEvents.ended(); }));
+        QCOMPARE(sameEvents.log.last(), QStringLiteral("finished"));
+        QCOMPARE(same->responseStatusCode(), 200);
+        QCOMPARE(peer->requests().size(), 2);
+        QCOMPARE(peer->requests().at(1).path, QByteArray("/moved"));
+        QCOMPARE(peer->requests().at(1).body, QByteArray("password=secret"));
+    }
 };
 
 QTEST_MAIN(tst_HttpTransfer)

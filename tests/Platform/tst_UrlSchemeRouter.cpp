@@ -7,8 +7,12 @@
 #include <QtTest>
 
 #include <cstring>
+#include <poll.h>
+#include <signal.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 using Platform::UrlSchemeRouter;
@@ -37,7 +41,115 @@ private Q_SLOTS:
             "--api-base=http://x/", "WX123://oauth", "file:///etc/passwd" };
         QCOMPARE(UrlSchemeRouter::urlsFromArguments(args),
             (QList<QUrl> { QUrl("zelvoapp://open?x=1"), QUrl("WX123://oauth"), QUrl("file:///etc/passwd") }));
-        QVERIFY(UrlSchemeRouter::defaultServerName().endsWith(QStringLiteral("/zelvo.sock")));
+    }
+
+    void socketOnlyInAPrivateRuntimeFolder_data()
+    {
+        QTest::addColumn<QString>("setup");
+        QTest::addColumn<bool>("usable");
+        QTest::newRow("private") << "0700" << true;
+        QTest::newRow("unset") << "unset" << false;
+        QTest::newRow("missing") << "missing" << false;
+        QTest::newRow("group can enter") << "0750" << false;
+        QTest::newRow("anyone can enter") << "0711" << false;
+        QTest::newRow("sticky and open") << "1777" << false;
+        QTest::newRow("a link to a private folder") << "link" << false;
+        QTest::newRow("another user's") << "other" << false;
+    }
+    void socketOnlyInAPrivateRuntimeFolder()
+    {
+        QFETCH(QString, setup);
+        QFETCH(bool, usable);
+        const QString dir = ZVTest::scratchDir() + QStringLiteral("/run-%1").arg(++serial);
+        const QByteArray path = QFile::encodeName(dir);
+        const QByteArray before = qgetenv("XDG_RUNTIME_DIR");
+        auto restore = qScopeGuard([&] { qputenv("XDG_RUNTIME_DIR", before); });
+        qputenv("XDG_RUNTIME_DIR", path);
+        if (setup == "unset") {
+            qunsetenv("XDG_RUNTIME_DIR");
+        } else if (setup == "link") {
+            QVERIFY(::mkdir((path + "-real").constData(), 0700) == 0);
+            QVERIFY(::symlink((path + "-real").constData(), path.constData()) == 0);
+        } else if (setup == "other") {
+            if (getuid() != 0)
+                QSKIP("needs root to make a folder for another user");
+            QVERIFY(::mkdir(path.constData(), 0700) == 0);
+            QVERIFY(::chown(path.constData(), 65534, 65534) == 0);
+        } else if (setup != "missing") {
+            QVERIFY(::mkdir(path.constData(), 0700) == 0);
+            QVERIFY(::chmod(path.constData(), mode_t(setup.toUInt(nullptr, 8))) == 0);
+        }
+
+        const QString server = UrlSchemeRouter::defaultServerName();
+        QCOMPARE(server.isEmpty(), !usable);
+        if (usable)
+            QCOMPARE(server, dir + QStringLiteral("/zelvo.sock"));
+
+        // Named there anyway, the router starts without the hand-over and leaves no socket.
+        UrlSchemeRouter router;
+        router.setServerName(dir + QStringLiteral("/zelvo.sock"));
+        QCOMPARE(router.claimOrHandOver({}), UrlSchemeRouter::Role::Primary);
+        QCOMPARE(router.isPrimary(), usable);
+        if (!usable)
+            QVERIFY(!QFileInfo::exists(dir + QStringLiteral("/zelvo.sock")));
+    }
+
+    void urlsGoOnlyToAListenerOfThisUser()
+    {
+        if (getuid() != 0)
+            QSKIP("needs root to listen as another user");
+        // Another user's process listens on the name and reports the bytes each connection sent.
+        int report[2];
+        QCOMPARE(::pipe(report), 0);
+        const QByteArray path = QFile::encodeName(name);
+        const pid_t child = ::fork();
+        if (child == 0) {
+            ::close(report[0]);
+            const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+            sockaddr_un address {};
+            address.sun_family = AF_UNIX;
+            std::memcpy(address.sun_path, path.constData(), size_t(path.size()));
+            if (::bind(fd, reinterpret_cast<sockaddr *>(&address), sizeof(address)) != 0 || ::setgid(65534) != 0
+                || ::setuid(65534) != 0 || ::listen(fd, 4) != 0)
+                ::_exit(1);
+            if (::write(report[1], "L", 1) != 1)
+                ::_exit(1);
+            for (;;) {
+                const int c = ::accept(fd, nullptr, nullptr);
+                if (c < 0)
+                    ::_exit(1);
+                char buf[256];
+                char total = 0;
+                ssize_t n;
+                while ((n = ::read(c, buf, sizeof(buf))) > 0)
+                    total = char(total + n);
+                ::close(c);
+                if (::write(report[1], &total, 1) != 1)
+                    ::_exit(1);
+            }
+        }
+        ::close(report[1]);
+        auto reap = qScopeGuard([&] {
+            ::kill(child, SIGKILL);
+            ::waitpid(child, nullptr, 0);
+            ::close(report[0]);
+        });
+        char ready = 0;
+        QCOMPARE(::read(report[0], &ready, 1), ssize_t(1));
+        QCOMPARE(ready, 'L');
+
+        UrlSchemeRouter router;
+        router.setServerName(name);
+        QCOMPARE(router.claimOrHandOver({ QUrl("zelvoapp://weibo?code=secret") }), UrlSchemeRouter::Role::Primary);
+        QVERIFY(router.isPrimary());
+        // Whatever connections the foreign listener saw, none carried a byte.
+        pollfd p { report[0], POLLIN, 0 };
+        while (::poll(&p, 1, 300) > 0) {
+            char sent = 0;
+            if (::read(report[0], &sent, 1) != 1)
+                break;
+            QCOMPARE(int(sent), 0);
+        }
     }
 
     void secondStartHandsItsUrlsToTheFirst()

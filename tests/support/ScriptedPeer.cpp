@@ -201,6 +201,14 @@ ScriptedReply ScriptedReply::raw(const QByteArray &bytes, bool keepOpen)
     return r;
 }
 
+ScriptedReply ScriptedReply::trickle(const QByteArray &head, const QByteArray &drip, double interval)
+{
+    ScriptedReply r = raw(head + drip);
+    r.trickleInterval = interval;
+    r.trickleFrom = head.size();
+    return r;
+}
+
 ScriptedReply &ScriptedReply::withHeader(const QByteArray &name, const QByteArray &value)
 {
     headers.append({ name, value });
@@ -350,6 +358,23 @@ void ScriptedPeer::process(QTcpSocket *socket)
     }
 }
 
+void ScriptedPeer::trickle(QTcpSocket *socket, const QByteArray &rest, double interval)
+{
+    if (rest.isEmpty()) {
+        socket->disconnectFromHost();
+        return;
+    }
+    socket->write(rest.left(1));
+    QPointer<QTcpSocket> guard(socket);
+    Platform::Clock::instance().schedule(
+        interval,
+        [this, guard, rest, interval] {
+            if (guard)
+                trickle(guard, rest.mid(1), interval);
+        },
+        this);
+}
+
 void ScriptedPeer::answer(QTcpSocket *socket, const RecordedRequest &request, const ScriptedReply &reply)
 {
     if (reply.action == ScriptedReply::Action::Hang)
@@ -380,6 +405,11 @@ void ScriptedPeer::finishWith(QTcpSocket *socket, const RecordedRequest &request
         socket->abort();
         return;
     case ScriptedReply::Action::Raw:
+        if (reply.trickleInterval > 0) {
+            socket->write(reply.body.left(reply.trickleFrom));
+            trickle(socket, reply.body.mid(reply.trickleFrom), reply.trickleInterval);
+            return;
+        }
         socket->write(reply.body);
         if (!reply.keepOpen)
             socket->disconnectFromHost();

@@ -67,6 +67,10 @@ struct ScriptedReply {
     bool omitDate = false;
     double delay = 0; // seconds on Platform::Clock (virtual in tests)
     bool keepOpen = false; // Raw: leave the connection open after the bytes
+    // Raw: when set, the first `trickleFrom` bytes of `body` go at once, the rest one byte
+    // every so many seconds of the shared clock.
+    double trickleInterval = 0;
+    qsizetype trickleFrom = 0;
 
     static ScriptedReply json(const QByteArray &body, int status = 200);
     static ScriptedReply text(const QByteArray &body, const QByteArray &contentType, int status = 200);
@@ -74,6 +78,9 @@ struct ScriptedReply {
     static ScriptedReply close();
     static ScriptedReply reset();
     static ScriptedReply raw(const QByteArray &bytes, bool keepOpen = false);
+    // `head` at once, then `drip` one byte at a time, `interval` seconds of the shared clock
+    // apart, then the connection is closed.
+    static ScriptedReply trickle(const QByteArray &head, const QByteArray &drip, double interval);
 
     ScriptedReply &withHeader(const QByteArray &name, const QByteArray &value);
     ScriptedReply &withDate(const QDateTime &when);
@@ -135,6 +142,7 @@ private:
     void process(QTcpSocket *socket);
     void answer(QTcpSocket *socket, const RecordedRequest &request, const ScriptedReply &reply);
     void finishWith(QTcpSocket *socket, const RecordedRequest &request, const ScriptedReply &reply);
+    void trickle(QTcpSocket *socket, const QByteArray &rest, double interval);
 
     QTcpServer *m_server = nullptr;
     QHash<QTcpSocket *, Connection> m_connectionsBySocket;
