@@ -1,20 +1,9 @@
 #include "ServiceRequest.h"
 
-#include <QHttpServerRequest>
 #include <QRegularExpression>
 #include <QUrl>
 
 namespace {
-
-QByteArray headerValue(const QHttpServerRequest &http, const QByteArray &name)
-{
-    const auto headers = http.headers();
-    for (const auto &h : headers) {
-        if (h.first.compare(name, Qt::CaseInsensitive) == 0)
-            return h.second.trimmed();
-    }
-    return {};
-}
 
 // Only a plain host name, an IPv4 address or a bracketed IPv6 address, with an optional
 // port, may flow into the addresses we hand out; anything else falls back to our own.
@@ -111,30 +100,27 @@ void ServiceRequest::parseMultipart(const QByteArray &body, const QByteArray &co
     }
 }
 
-ServiceRequest ServiceRequest::fromHttp(const QHttpServerRequest &http, const QString &fallbackAuthority)
+ServiceRequest ServiceRequest::fromHttp(const Http &http, const QString &fallbackAuthority)
 {
     ServiceRequest r;
-    const QUrl url = http.url();
+    // An origin-form target ("/path?query") is read against a dummy origin; an absolute one as it is.
+    const QUrl url = QUrl::fromEncoded(http.target.startsWith('/') ? "http://origin" + http.target : http.target);
     r.m_path = url.path();
     if (r.m_path.startsWith(QLatin1Char('/')))
         r.m_path.remove(0, 1);
-    switch (http.method()) {
-    case QHttpServerRequest::Method::Get:
+    if (http.method == "GET")
         r.m_method = Method::Get;
-        break;
-    case QHttpServerRequest::Method::Post:
+    else if (http.method == "POST")
         r.m_method = Method::Post;
-        break;
-    default:
+    else
         r.m_method = Method::Other;
-    }
 
     r.m_params = parseForm(url.query(QUrl::FullyEncoded).toLatin1(), &r.m_queryNames);
 
-    const QByteArray body = http.body();
+    const QByteArray &body = http.body;
     r.m_bodySize = body.size();
     if (!body.isEmpty()) {
-        const QByteArray contentType = headerValue(http, "content-type");
+        const QByteArray contentType = http.contentType.trimmed();
         if (contentType.toLower().startsWith("multipart/form-data")) {
             r.parseMultipart(body, contentType);
         } else if (contentType.isEmpty() || contentType.toLower().startsWith("application/x-www-form-urlencoded")) {
@@ -144,11 +130,11 @@ ServiceRequest ServiceRequest::fromHttp(const QHttpServerRequest &http, const QS
         }
     }
 
-    QString authority = QString::fromLatin1(headerValue(http, "host"));
+    QString authority = QString::fromLatin1(http.host.trimmed());
     if (!isSafeAuthority(authority))
         authority = fallbackAuthority;
     r.m_baseUrl = QStringLiteral("http://%1/").arg(authority);
-    r.m_remoteAddress = http.remoteAddress().toString();
+    r.m_remoteAddress = http.remoteAddress;
     return r;
 }
 
