@@ -40,7 +40,9 @@ void PushChannel::handleText(quint64 id, const QString &text)
     const QString device = message.value(QStringLiteral("device")).toString().trimmed();
     if (message.value(QStringLiteral("type")).toString() != QLatin1String("register") || device.isEmpty()
         || device.size() > 200) {
-        send(id, { { QStringLiteral("type"), QStringLiteral("error") }, { QStringLiteral("info"), QStringLiteral("无法识别的消息") } });
+        send(id,
+            { { QStringLiteral("type"), QStringLiteral("error") },
+                { QStringLiteral("info"), QStringLiteral("无法识别的消息") } });
         return;
     }
     // The device id travels in every request URL, so it only labels the registration: the
@@ -90,7 +92,8 @@ void PushChannel::unbindUser(qint64 uid)
 
 int PushChannel::sendToUser(qint64 uid, const QJsonObject &payload)
 {
-    const QJsonObject message { { QStringLiteral("type"), QStringLiteral("push") }, { QStringLiteral("payload"), payload } };
+    const QJsonObject message { { QStringLiteral("type"), QStringLiteral("push") },
+        { QStringLiteral("payload"), payload } };
     int sent = 0;
     for (auto it = m_channels.cbegin(); it != m_channels.cend(); ++it) {
         if (it.value().uid == uid) {

@@ -12,8 +12,8 @@
 #include "Ledger.h"
 #include "LoginThrottle.h"
 #include "MessageApi.h"
-#include "MoreApi.h"
 #include "MineApi.h"
+#include "MoreApi.h"
 #include "NoticeQueue.h"
 #include "PasswordHasher.h"
 #include "PeopleApi.h"
@@ -38,9 +38,9 @@
 #include <QHostAddress>
 #include <QSocketNotifier>
 #include <QStandardPaths>
+#include <QTimer>
 #include <QUrl>
 #include <QVersionNumber>
-#include <QTimer>
 
 #include <cmath>
 #include <csignal>
@@ -118,7 +118,8 @@ int ServiceMain::run(int argc, char **argv)
     const QCommandLineOption updateOption(QStringLiteral("update-url"),
         QStringLiteral("Where older clients get the newest version."), QStringLiteral("URL"));
     const QCommandLineOption demoOption(QStringLiteral("demo"),
-        QStringLiteral("A demo world around this position: people seeded once per data folder, who answer; new accounts get coins."),
+        QStringLiteral("A demo world around this position: people seeded once per data folder, who answer; new "
+                       "accounts get coins."),
         QStringLiteral("LAT,LNG"));
     const QCommandLineOption walletOption(QStringLiteral("wallet-entry"),
         QStringLiteral("Answer of Api/get_chongzhi_type: 1 shows the wallet entry, 2 hides it."), QStringLiteral("1|2"),
@@ -192,6 +193,10 @@ int ServiceMain::run(int argc, char **argv)
     SessionStore sessions(db, clock);
     Authorizer auth(sessions);
     SmsCodes sms(db, clock);
+    const QByteArray smsSecret = SmsCodes::loadSecret(dataDir + QStringLiteral("/sms-secret"), &error);
+    if (smsSecret.isEmpty())
+        return fail(error);
+    sms.setSecret(smsSecret);
     sms.setRememberPlainCodes(dev);
     LoginThrottle throttle(db, clock);
     UserStore users(db, clock);

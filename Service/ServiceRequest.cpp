@@ -1,5 +1,7 @@
 #include "ServiceRequest.h"
 
+#include "MultipartParser.h"
+
 #include <QRegularExpression>
 #include <QUrl>
 
@@ -12,26 +14,6 @@ bool isSafeAuthority(const QString &authority)
     static const QRegularExpression pattern(
         QStringLiteral(R"(^(?:[A-Za-z0-9](?:[A-Za-z0-9.\-]{0,252})|\[[0-9A-Fa-f:.]{2,45}\])(?::[0-9]{1,5})?$)"));
     return pattern.match(authority).hasMatch();
-}
-
-// Reads one parameter of a header such as Content-Type or Content-Disposition,
-// quoted or not: boundary="x", name=file.
-QByteArray headerParameter(const QByteArray &header, const QByteArray &name)
-{
-    const QList<QByteArray> pieces = header.split(';');
-    for (QByteArray piece : pieces) {
-        piece = piece.trimmed();
-        const qsizetype eq = piece.indexOf('=');
-        if (eq <= 0)
-            continue;
-        if (piece.left(eq).trimmed().compare(name, Qt::CaseInsensitive) != 0)
-            continue;
-        QByteArray value = piece.mid(eq + 1).trimmed();
-        if (value.size() >= 2 && value.startsWith('"') && value.endsWith('"'))
-            value = value.mid(1, value.size() - 2);
-        return value;
-    }
-    return {};
 }
 
 } // namespace
@@ -60,43 +42,16 @@ QHash<QString, QString> ServiceRequest::parseForm(const QByteArray &encoded, QSe
 
 void ServiceRequest::parseMultipart(const QByteArray &body, const QByteArray &contentType)
 {
-    const QByteArray boundary = headerParameter(contentType, "boundary");
-    if (boundary.isEmpty())
-        return;
-    const QByteArray delimiter = "--" + boundary;
-    qsizetype pos = body.indexOf(delimiter);
-    while (pos >= 0) {
-        pos += delimiter.size();
-        if (body.mid(pos, 2) == "--")
-            break; // closing delimiter
-        if (body.mid(pos, 2) == "\r\n")
-            pos += 2;
-        const qsizetype headersEnd = body.indexOf("\r\n\r\n", pos);
-        if (headersEnd < 0)
-            break;
-        const qsizetype next = body.indexOf("\r\n" + delimiter, headersEnd + 4);
-        if (next < 0)
-            break;
-        const QByteArray headerBlock = body.mid(pos, headersEnd - pos);
-        const QByteArray content = body.mid(headersEnd + 4, next - headersEnd - 4);
-
-        QByteArray disposition;
-        for (const QByteArray &line : headerBlock.split('\n')) {
-            const QByteArray trimmed = line.trimmed();
-            if (trimmed.toLower().startsWith("content-disposition:"))
-                disposition = trimmed.mid(int(sizeof("content-disposition:")) - 1).trimmed();
-        }
-        const QString name = QString::fromUtf8(headerParameter(disposition, "name"));
-        const bool isFile = !headerParameter(disposition, "filename").isEmpty() || name == QLatin1String("file");
+    for (const MultipartParser::Part &part : MultipartParser::parse(body, contentType)) {
+        const bool isFile = !part.fileName.isEmpty() || part.name == QLatin1String("file");
         if (isFile) {
-            if (name == QLatin1String("file") || !m_hasFile) {
+            if (part.name == QLatin1String("file") || !m_hasFile) {
                 m_hasFile = true;
-                m_fileData = content;
+                m_fileData = part.body;
             }
-        } else if (!name.isEmpty()) {
-            m_params.insert(name, QString::fromUtf8(content));
+        } else if (!part.name.isEmpty()) {
+            m_params.insert(part.name, QString::fromUtf8(part.body));
         }
-        pos = next + 2;
     }
 }
 

@@ -102,7 +102,11 @@ public:
     void start(http::request<http::string_body> request, bool isChannel)
     {
         m_isChannel = isChannel;
-        m_ws.set_option(websocket::stream_base::timeout::suggested(beast::role_type::server));
+        // A channel is quiet for hours: the service pings it, and only a peer that stops
+        // answering is let go.
+        auto timeout = websocket::stream_base::timeout::suggested(beast::role_type::server);
+        timeout.keep_alive_pings = true;
+        m_ws.set_option(timeout);
         m_ws.read_message_max(MaxPushMessageBytes);
         m_ws.async_accept(request, [self = shared_from_this()](beast::error_code ec) { self->onAccept(ec); });
     }
@@ -181,15 +185,16 @@ private:
     void writeNext()
     {
         m_ws.text(true);
-        m_ws.async_write(asio::buffer(m_outbox.front()), [self = shared_from_this()](beast::error_code ec, std::size_t) {
-            self->m_outbox.pop_front();
-            if (ec) {
-                self->m_outbox.clear();
-                return;
-            }
-            if (!self->m_outbox.empty())
-                self->writeNext();
-        });
+        m_ws.async_write(
+            asio::buffer(m_outbox.front()), [self = shared_from_this()](beast::error_code ec, std::size_t) {
+                self->m_outbox.pop_front();
+                if (ec) {
+                    self->m_outbox.clear();
+                    return;
+                }
+                if (!self->m_outbox.empty())
+                    self->writeNext();
+            });
     }
 
     void closeNow(websocket::close_code code)
@@ -273,8 +278,9 @@ private:
         const bool multipart = beast::iequals(contentType.substr(0, 19), "multipart/form-data");
         const std::uint64_t limit
             = std::uint64_t(multipart ? m_server.limits.uploadBodyBytes : m_server.limits.bodyBytes);
+        m_multipart = multipart;
         if (const auto length = m_parser->content_length(); length && *length > limit) {
-            write(refusal(http::status::payload_too_large, QStringLiteral("上传内容过大")), true);
+            write(tooLarge(), true);
             return;
         }
         m_parser->body_limit(limit);
@@ -325,8 +331,8 @@ private:
             authority = server->authority;
         }
         auto parsed = std::make_shared<ServiceRequest>(ServiceRequest::fromHttp(parts, authority));
-        onServiceThread(server->q,
-            [server, self = shared_from_this(), parsed] { server->answer(self, std::move(*parsed)); });
+        onServiceThread(
+            server->q, [server, self = shared_from_this(), parsed] { server->answer(self, std::move(*parsed)); });
     }
 
     void upgrade()
@@ -348,9 +354,15 @@ private:
         if (ec == http::error::header_limit)
             write(refusal(http::status::request_header_fields_too_large, QStringLiteral("请求头过大")), true);
         else if (ec == http::error::body_limit)
-            write(refusal(http::status::payload_too_large, QStringLiteral("上传内容过大")), true);
+            write(tooLarge(), true);
         else
             write(refusal(http::status::bad_request, QStringLiteral("请求格式不正确")), true);
+    }
+
+    http::response<http::string_body> tooLarge() const
+    {
+        return refusal(http::status::payload_too_large,
+            m_multipart ? QStringLiteral("图片不能超过10MB") : QStringLiteral("请求内容过大"));
     }
 
     http::response<http::string_body> refusal(http::status status, const QString &info) const
@@ -365,8 +377,8 @@ private:
             response.keep_alive(false);
         m_response = std::make_shared<http::response<http::string_body>>(std::move(response));
         m_stream.expires_after(std::chrono::seconds(WriteSeconds));
-        http::async_write(m_stream, *m_response,
-            [self = shared_from_this(), thenClose](beast::error_code ec, std::size_t) {
+        http::async_write(
+            m_stream, *m_response, [self = shared_from_this(), thenClose](beast::error_code ec, std::size_t) {
                 self->m_response.reset();
                 if (ec || thenClose)
                     self->close();
@@ -388,14 +400,15 @@ private:
 
     void drain()
     {
-        m_stream.async_read_some(asio::buffer(m_drain), [self = shared_from_this()](beast::error_code ec, std::size_t n) {
-            self->m_drained += n;
-            if (ec || self->m_drained > DrainBytes) {
-                self->m_stream.close();
-                return;
-            }
-            self->drain();
-        });
+        m_stream.async_read_some(
+            asio::buffer(m_drain), [self = shared_from_this()](beast::error_code ec, std::size_t n) {
+                self->m_drained += n;
+                if (ec || self->m_drained > DrainBytes) {
+                    self->m_stream.close();
+                    return;
+                }
+                self->drain();
+            });
     }
 
     ServiceServer::Impl &m_server;
@@ -407,6 +420,7 @@ private:
     std::vector<char> m_drain;
     std::size_t m_drained = 0;
     bool m_keepAlive = true;
+    bool m_multipart = false;
 };
 
 void ServiceServer::Impl::accept()

@@ -20,7 +20,9 @@ class ServiceServer : public QObject {
     Q_OBJECT
 public:
     struct Limits {
-        qint64 uploadBodyBytes = 10 * 1024 * 1024; // multipart bodies
+        // Multipart bodies: a 10 MB picture and its fields. A picture just over its limit is
+        // still read, so that it gets the picture's own refusal.
+        qint64 uploadBodyBytes = 10 * 1024 * 1024 + 64 * 1024;
         qint64 bodyBytes = 1024 * 1024; // every other body
         quint32 headerBytes = 16 * 1024;
         int idleSeconds = 30; // waiting for (the rest of) a request
