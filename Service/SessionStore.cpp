@@ -56,7 +56,9 @@ std::optional<qint64> SessionStore::userForToken(const QString &token)
         m_db.exec(QStringLiteral("DELETE FROM sessions WHERE id = ?"), { sessionId });
         return std::nullopt;
     }
-    m_db.exec(QStringLiteral("UPDATE sessions SET last_used = ? WHERE id = ?"), { now, sessionId });
+    // To the minute is plenty for a 30-day limit, and spares most requests a write.
+    if (now - lastUsed >= 60 * 1000 || now < lastUsed)
+        m_db.exec(QStringLiteral("UPDATE sessions SET last_used = ? WHERE id = ?"), { now, sessionId });
     return found;
 }
 
