@@ -9,6 +9,8 @@
 #include "ServiceServerImpl.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
+#include <QTimeZone>
 
 #include <boost/asio/strand.hpp>
 
@@ -53,7 +55,15 @@ http::response<http::string_body> ServiceServer::Impl::response(const ServiceRep
     out.version(11);
     out.result(unsigned(reply.httpStatus));
     out.set(http::field::content_type, beast::string_view(reply.contentType.constData(), reply.contentType.size()));
-    const QByteArray date = Envelope::httpDate(clock.now());
+    // The date changes once a second; formatting it is dear next to a small reply. Both the
+    // service and the network thread answer, so each keeps its own.
+    thread_local qint64 dateSecond = -1;
+    thread_local QByteArray date;
+    const qint64 second = clock.nowMs() / 1000;
+    if (second != dateSecond) {
+        date = Envelope::httpDate(QDateTime::fromSecsSinceEpoch(second, QTimeZone::utc()));
+        dateSecond = second;
+    }
     out.set(http::field::date, beast::string_view(date.constData(), date.size()));
     out.set(http::field::cache_control, "no-store");
     for (const auto &[name, value] : reply.headers)

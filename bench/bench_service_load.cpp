@@ -1,6 +1,7 @@
 // zelvo-service under load on loopback, with the real password hashing rounds:
 //  1. "api/message_push" from 50 kept-alive connections at once for 20 s: requests per
 //     second and the p50 / p99 of each request's time;
+//     (with --front also a request refused before any store is asked: the front's own cost);
 //  2. "Api/user_check" on one connection while 20 connections log in without pause: its
 //     p99, which shows whether slow work holds up the cheap requests.
 // Each connection is a plain blocking socket on a thread of its own, so the client side
@@ -139,11 +140,10 @@ int main(int argc, char **argv)
         return 1;
     const quint16 port = service.port();
 
-    {
+    const auto load = [&](const QString &path, const QString &token, const QByteArray &body) {
         constexpr int Connections = 50;
         constexpr int Seconds = 20;
-        const std::string request
-            = postRequest(QStringLiteral("api/message_push"), account.token, "uid=" + account.uid.toUtf8() + "&sn=dev");
+        const std::string request = postRequest(path, token, body);
         std::vector<Run> runs(Connections);
         std::vector<std::thread> threads;
         const auto until = Clock::now() + std::chrono::seconds(Seconds);
@@ -158,9 +158,14 @@ int main(int argc, char **argv)
             failures += run.failures;
         }
         const double count = double(all.size());
-        std::printf("api/message_push, %d connections, %d s: %.0f req/s, p50 %.2f ms, p99 %.2f ms, failures %ld\n",
+        std::printf("%s, %d connections, %d s: %.0f req/s, p50 %.2f ms, p99 %.2f ms, failures %ld\n", qPrintable(path),
             Connections, Seconds, count / Seconds, percentile(all, 0.50), percentile(all, 0.99), failures);
-    }
+        std::fflush(stdout);
+    };
+    load(QStringLiteral("api/message_push"), account.token, "uid=" + account.uid.toUtf8() + "&sn=dev");
+    // A request refused before any store is asked: the front and the hand-over alone.
+    if (argc > 1 && qstrcmp(argv[1], "--front") == 0)
+        load(QStringLiteral("Api/user_check"), QString(), "username=abc");
 
     {
         constexpr int Logins = 20;
