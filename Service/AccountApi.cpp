@@ -144,13 +144,25 @@ ServiceReply AccountApi::userNew(const ServiceRequest &request)
     if (check != SmsCodes::Check::Accepted)
         return Envelope::fail(Envelope::Refused, SmsCodes::infoFor(check));
 
-    const auto uid = m_ctx.users.create(number, sex, m_ctx.hasher.hash(password), request.remoteAddress());
-    if (!uid)
-        return Envelope::serverError();
-    m_ctx.sms.consume(number);
-    if (m_ctx.demo)
-        DemoPeople::welcome(m_ctx.db, m_ctx.clock, *uid);
-    return loggedIn(*uid, request, QStringLiteral("注册成功"));
+    // Hashing takes a worker thread; what the service knows may have moved on meanwhile.
+    const PasswordHasher hasher = m_ctx.hasher;
+    return ServiceReply::later([this, hasher, password, number, code, sex, request] {
+        const PasswordHasher::Hash hash = hasher.hash(password);
+        return ServiceReply::Finish([this, hash, number, code, sex, request]() -> ServiceReply {
+            if (m_ctx.users.idForUsername(number))
+                return Envelope::fail(Envelope::Refused, QStringLiteral("该手机号已注册"));
+            const auto check = m_ctx.sms.check(number, code);
+            if (check != SmsCodes::Check::Accepted)
+                return Envelope::fail(Envelope::Refused, SmsCodes::infoFor(check));
+            const auto uid = m_ctx.users.create(number, sex, hash, request.remoteAddress());
+            if (!uid)
+                return Envelope::serverError();
+            m_ctx.sms.consume(number);
+            if (m_ctx.demo)
+                DemoPeople::welcome(m_ctx.db, m_ctx.clock, *uid);
+            return loggedIn(*uid, request, QStringLiteral("注册成功"));
+        });
+    });
 }
 
 ServiceReply AccountApi::userLogin(const ServiceRequest &request)
@@ -164,16 +176,25 @@ ServiceReply AccountApi::userLogin(const ServiceRequest &request)
     const auto account = m_ctx.users.credentials(number);
     if (!account)
         return notRegistered();
-    if (!m_ctx.hasher.verify(password, account->salt, account->key, account->iterations)) {
-        m_ctx.throttle.recordFailure(number);
-        return Envelope::fail(Envelope::Refused, QStringLiteral("密码错误"));
-    }
-    m_ctx.throttle.clear(number);
-    // Hashes made with fewer rounds than today's setting are brought up to it.
-    if (account->iterations < m_ctx.hasher.iterations())
-        m_ctx.users.setPassword(account->uid, m_ctx.hasher.hash(password));
-    m_ctx.users.touchLogin(account->uid);
-    return loggedIn(account->uid, request, QStringLiteral("登录成功"));
+    // Counted as wrong until the hash says otherwise, so tries running side by side count too.
+    m_ctx.throttle.recordFailure(number);
+    const PasswordHasher hasher = m_ctx.hasher;
+    return ServiceReply::later([this, hasher, password, number, account = *account, request] {
+        const bool right = hasher.verify(password, account.salt, account.key, account.iterations);
+        // Hashes made with fewer rounds than today's setting are brought up to it.
+        std::optional<PasswordHasher::Hash> raised;
+        if (right && account.iterations < hasher.iterations())
+            raised = hasher.hash(password);
+        return ServiceReply::Finish([this, right, raised, number, uid = account.uid, request]() -> ServiceReply {
+            if (!right)
+                return Envelope::fail(Envelope::Refused, QStringLiteral("密码错误"));
+            m_ctx.throttle.clear(number);
+            if (raised)
+                m_ctx.users.setPassword(uid, *raised);
+            m_ctx.users.touchLogin(uid);
+            return loggedIn(uid, request, QStringLiteral("登录成功"));
+        });
+    });
 }
 
 ServiceReply AccountApi::userPwd(const ServiceRequest &request)
@@ -193,30 +214,35 @@ ServiceReply AccountApi::userPwd(const ServiceRequest &request)
     const auto check = m_ctx.sms.check(number, code);
     if (check != SmsCodes::Check::Accepted)
         return Envelope::fail(Envelope::Refused, SmsCodes::infoFor(check));
-    if (!m_ctx.users.setPassword(*uid, m_ctx.hasher.hash(password)))
-        return Envelope::serverError();
-    m_ctx.sms.consume(number);
-    // Whoever held the old password loses every session and push binding with it.
-    m_ctx.sessions.revokeAll(*uid);
-    m_ctx.push.unbindUser(*uid);
-    m_ctx.throttle.clear(number);
-    return Envelope::ok(QJsonObject(), QStringLiteral("密码修改成功"));
+    const PasswordHasher hasher = m_ctx.hasher;
+    return ServiceReply::later([this, hasher, password, number, code, uid = *uid] {
+        const PasswordHasher::Hash hash = hasher.hash(password);
+        return ServiceReply::Finish([this, hash, number, code, uid]() -> ServiceReply {
+            const auto check = m_ctx.sms.check(number, code);
+            if (check != SmsCodes::Check::Accepted)
+                return Envelope::fail(Envelope::Refused, SmsCodes::infoFor(check));
+            if (!m_ctx.users.setPassword(uid, hash))
+                return Envelope::serverError();
+            m_ctx.sms.consume(number);
+            // Whoever held the old password loses every session and push binding with it.
+            m_ctx.sessions.revokeAll(uid);
+            m_ctx.push.unbindUser(uid);
+            m_ctx.throttle.clear(number);
+            return Envelope::ok(QJsonObject(), QStringLiteral("密码修改成功"));
+        });
+    });
 }
 
 ServiceReply AccountApi::userInfo(const ServiceRequest &request)
 {
     ServiceReply refusal;
-    const auto caller = m_ctx.auth.requireCaller(request, &refusal, QString());
-    if (!caller)
+    const auto subject = m_ctx.auth.callerAndSubject(request, &refusal);
+    if (!subject)
         return refusal;
-    std::optional<qint64> uid = caller;
-    if (request.has(QStringLiteral("uid"))) {
-        uid = Authorizer::parseId(request.param(QStringLiteral("uid")));
-        if (!uid)
-            return Envelope::fail(Envelope::BadInput, QStringLiteral("用户编号不正确"));
-    }
-    const auto user = *uid == *caller ? m_ctx.users.userObject(*uid, request.baseUrl(), true)
-                                      : m_ctx.users.publicUser(*uid, request.baseUrl());
+    const qint64 caller = subject->caller;
+    const qint64 uid = subject->uid;
+    const auto user = uid == caller ? m_ctx.users.userObject(uid, request.baseUrl(), true)
+                                    : m_ctx.users.publicUser(uid, request.baseUrl());
     if (!user)
         return Envelope::fail(Envelope::NotFound, QStringLiteral("用户不存在"));
     return Envelope::ok(*user);
@@ -287,12 +313,18 @@ ServiceReply AccountApi::uploadImage(const ServiceRequest &request)
     const auto uid = m_ctx.auth.requireCaller(request, &refusal);
     if (!uid)
         return refusal;
-    const auto problem = ImageStore::validate(request.fileData(), nullptr);
-    if (problem != ImageStore::Problem::None)
-        return Envelope::fail(Envelope::BadInput, ImageStore::infoFor(problem));
-    const QString name = m_ctx.images.store(request.fileData(), *uid, QStringLiteral("avatar"));
-    if (name.isEmpty())
-        return Envelope::fail(Envelope::ServerError, ImageStore::infoFor(ImageStore::Problem::StoreFailed));
-    return Envelope::ok(QJsonObject { { QStringLiteral("image"), ImageStore::urlFor(request.baseUrl(), name) } },
-        QStringLiteral("上传成功"));
+    return ServiceReply::later([this, uid = *uid, upload = request.fileData(), base = request.baseUrl()] {
+        const ImageStore::Encoded encoded = ImageStore::encode(upload, false);
+        return ServiceReply::Finish([this, uid, encoded, base] {
+            if (encoded.problem != ImageStore::Problem::None)
+                return Envelope::fail(
+                    encoded.problem == ImageStore::Problem::StoreFailed ? Envelope::ServerError : Envelope::BadInput,
+                    ImageStore::infoFor(encoded.problem));
+            const QString name = m_ctx.images.store(encoded.jpeg, uid, QStringLiteral("avatar"));
+            if (name.isEmpty())
+                return Envelope::fail(Envelope::ServerError, ImageStore::infoFor(ImageStore::Problem::StoreFailed));
+            return Envelope::ok(QJsonObject { { QStringLiteral("image"), ImageStore::urlFor(base, name) } },
+                QStringLiteral("上传成功"));
+        });
+    });
 }

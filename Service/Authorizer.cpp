@@ -35,6 +35,26 @@ std::optional<qint64> Authorizer::requireCaller(
     return uid;
 }
 
+std::optional<Authorizer::Subject> Authorizer::callerAndSubject(
+    const ServiceRequest &request, ServiceReply *refusal, const QString &namedParam)
+{
+    const auto uid = caller(request);
+    if (!uid) {
+        *refusal = Envelope::loginRequired();
+        return std::nullopt;
+    }
+    Subject subject { *uid, *uid };
+    if (request.has(namedParam)) {
+        const auto named = parseId(request.param(namedParam));
+        if (!named) {
+            *refusal = Envelope::fail(Envelope::BadInput, QStringLiteral("用户编号不正确"));
+            return std::nullopt;
+        }
+        subject.uid = *named;
+    }
+    return subject;
+}
+
 std::optional<qint64> Authorizer::parseId(const QString &text)
 {
     if (text.isEmpty() || text.size() > 18)

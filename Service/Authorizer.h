@@ -22,6 +22,16 @@ public:
     std::optional<qint64> requireCaller(
         const ServiceRequest &request, ServiceReply *refusal, const QString &namedParam = QStringLiteral("uid"));
 
+    // Reading about a user: the logged-in caller and the user the request names in
+    // `namedParam` (anyone), or the caller when it names nobody. None with the refusal in
+    // `refusal` when not logged in or the id is malformed.
+    struct Subject {
+        qint64 caller = 0;
+        qint64 uid = 0;
+    };
+    std::optional<Subject> callerAndSubject(
+        const ServiceRequest &request, ServiceReply *refusal, const QString &namedParam = QStringLiteral("uid"));
+
     // A user id parameter: a positive decimal number, else none.
     static std::optional<qint64> parseId(const QString &text);
 

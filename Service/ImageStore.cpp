@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QImageReader>
 #include <QRegularExpression>
 #include <QSaveFile>
 #include <QUrl>
@@ -41,12 +42,49 @@ ImageStore::Problem ImageStore::validate(const QByteArray &data, QImage *decoded
     if (data.size() < 4 || static_cast<unsigned char>(data[0]) != 0xFF || static_cast<unsigned char>(data[1]) != 0xD8
         || static_cast<unsigned char>(data[2]) != 0xFF)
         return Problem::NotJpeg;
+    QBuffer buffer;
+    buffer.setData(data);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer, "JPEG");
+    // The header's size is all a few hundred bytes need to claim a huge picture: check it first.
+    const QSize size = reader.size();
+    if (!size.isValid() || size.isEmpty())
+        return Problem::NotJpeg;
+    if (size.width() > MaxEdge || size.height() > MaxEdge)
+        return Problem::TooManyPixels;
+    reader.setAutoTransform(true); // the orientation tag is not kept, so it is applied
     QImage image;
-    if (!image.loadFromData(data, "JPEG") || image.isNull())
+    if (!reader.read(&image) || image.isNull())
         return Problem::NotJpeg;
     if (decoded)
         *decoded = image;
     return Problem::None;
+}
+
+ImageStore::Encoded ImageStore::encode(const QByteArray &upload, bool withThumbnail)
+{
+    Encoded out;
+    QImage image;
+    out.problem = validate(upload, &image);
+    if (out.problem != Problem::None)
+        return out;
+    const auto save = [](const QImage &picture, QByteArray *bytes) {
+        QBuffer buffer(bytes);
+        buffer.open(QIODevice::WriteOnly);
+        return picture.save(&buffer, "JPEG", 90);
+    };
+    if (!save(image, &out.jpeg)) {
+        out.problem = Problem::StoreFailed;
+        return out;
+    }
+    if (withThumbnail) {
+        QImage small = image;
+        if (image.width() > ThumbnailEdge || image.height() > ThumbnailEdge)
+            small = image.scaled(ThumbnailEdge, ThumbnailEdge, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+        if (!save(small, &out.thumbnail))
+            out.problem = Problem::StoreFailed;
+    }
+    return out;
 }
 
 QString ImageStore::infoFor(Problem problem)
@@ -58,6 +96,8 @@ QString ImageStore::infoFor(Problem problem)
         return QStringLiteral("请选择要上传的图片");
     case Problem::TooLarge:
         return QStringLiteral("图片不能超过10MB");
+    case Problem::TooManyPixels:
+        return QStringLiteral("图片尺寸过大，长宽不能超过4096像素");
     case Problem::NotJpeg:
         return QStringLiteral("图片格式不正确，请上传JPEG图片");
     case Problem::StoreFailed:
@@ -89,6 +129,11 @@ QString ImageStore::writeFile(const QByteArray &bytes, qint64 uid, const QString
 QString ImageStore::store(const QByteArray &jpeg, qint64 uid, const QString &kind)
 {
     return writeFile(jpeg, uid, kind);
+}
+
+QString ImageStore::storeThumbnailBytes(const QByteArray &jpeg, qint64 uid)
+{
+    return writeFile(jpeg, uid, QStringLiteral("thumbnail"));
 }
 
 QString ImageStore::storeThumbnail(const QImage &image, qint64 uid)

@@ -9,14 +9,25 @@ class QImage;
 class ServiceClock;
 class ServiceDatabase;
 
-// Uploaded pictures: checked to be real JPEGs under 10 MB, kept in the data folder under
-// names we make up, and served back at "<base>uploads/<name>".
+// Uploaded pictures: checked to be real JPEGs under 10 MB and at most MaxEdge pixels a side
+// (read from the header before anything is decoded), stored re-encoded so that no metadata
+// (EXIF, GPS) of the upload is kept, under names we make up, and served back at
+// "<base>uploads/<name>".
 class ImageStore {
 public:
     static constexpr qint64 MaxBytes = 10 * 1024 * 1024;
     static constexpr int ThumbnailEdge = 240;
+    static constexpr int MaxEdge = 4096;
 
-    enum class Problem { None, Missing, TooLarge, NotJpeg, StoreFailed };
+    enum class Problem { None, Missing, TooLarge, TooManyPixels, NotJpeg, StoreFailed };
+
+    // An upload checked, decoded and encoded again; pure, so it runs on a worker thread.
+    struct Encoded {
+        Problem problem = Problem::None;
+        QByteArray jpeg;
+        QByteArray thumbnail; // only when asked for
+    };
+    static Encoded encode(const QByteArray &upload, bool withThumbnail);
 
     ImageStore(ServiceDatabase &db, const ServiceClock &clock, const QString &directory);
 
@@ -25,10 +36,12 @@ public:
     static Problem validate(const QByteArray &data, QImage *decoded);
     static QString infoFor(Problem problem);
 
-    // Stores the bytes as they came; answers the new name, or an empty text.
+    // Stores the bytes as they are (ours: drawn or encoded here); answers the new name, or an empty text.
     QString store(const QByteArray &jpeg, qint64 uid, const QString &kind);
     // Stores a smaller copy of `image`; answers the new name, or an empty text.
     QString storeThumbnail(const QImage &image, qint64 uid);
+    // Stores a thumbnail made by encode().
+    QString storeThumbnailBytes(const QByteArray &jpeg, qint64 uid);
     void remove(const QString &name);
 
     bool exists(const QString &name);

@@ -62,14 +62,20 @@ ServiceReply MoreApi::uploadCommonImage(const ServiceRequest &request)
     const auto uid = m_ctx.auth.requireCaller(request, &refusal);
     if (!uid)
         return refusal;
-    const auto problem = ImageStore::validate(request.fileData(), nullptr);
-    if (problem != ImageStore::Problem::None)
-        return Envelope::fail(Envelope::BadInput, ImageStore::infoFor(problem));
-    const QString name = m_ctx.images.store(request.fileData(), *uid, QStringLiteral("common"));
-    if (name.isEmpty())
-        return Envelope::fail(Envelope::ServerError, ImageStore::infoFor(ImageStore::Problem::StoreFailed));
-    return Envelope::ok(QJsonObject { { QStringLiteral("image"), ImageStore::urlFor(request.baseUrl(), name) } },
-        QStringLiteral("上传成功"));
+    return ServiceReply::later([this, uid = *uid, upload = request.fileData(), base = request.baseUrl()] {
+        const ImageStore::Encoded encoded = ImageStore::encode(upload, false);
+        return ServiceReply::Finish([this, uid, encoded, base] {
+            if (encoded.problem != ImageStore::Problem::None)
+                return Envelope::fail(
+                    encoded.problem == ImageStore::Problem::StoreFailed ? Envelope::ServerError : Envelope::BadInput,
+                    ImageStore::infoFor(encoded.problem));
+            const QString name = m_ctx.images.store(encoded.jpeg, uid, QStringLiteral("common"));
+            if (name.isEmpty())
+                return Envelope::fail(Envelope::ServerError, ImageStore::infoFor(ImageStore::Problem::StoreFailed));
+            return Envelope::ok(QJsonObject { { QStringLiteral("image"), ImageStore::urlFor(base, name) } },
+                QStringLiteral("上传成功"));
+        });
+    });
 }
 
 ServiceReply MoreApi::feedback(const ServiceRequest &request)

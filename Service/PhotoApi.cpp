@@ -29,16 +29,11 @@ void PhotoApi::registerRoutes(ServiceRouter &router)
 ServiceReply PhotoApi::photoLoad(const ServiceRequest &request)
 {
     ServiceReply refusal;
-    const auto caller = m_ctx.auth.requireCaller(request, &refusal, QString());
-    if (!caller)
+    const auto subject = m_ctx.auth.callerAndSubject(request, &refusal);
+    if (!subject)
         return refusal;
-    std::optional<qint64> uid = caller;
-    if (request.has(QStringLiteral("uid"))) {
-        uid = Authorizer::parseId(request.param(QStringLiteral("uid")));
-        if (!uid)
-            return Envelope::fail(Envelope::BadInput, QStringLiteral("用户编号不正确"));
-    }
-    if (!m_ctx.users.exists(*uid))
+    const qint64 uid = subject->uid;
+    if (!m_ctx.users.exists(uid))
         return Envelope::fail(Envelope::NotFound, QStringLiteral("用户不存在"));
 
     bool ok = false;
@@ -54,7 +49,7 @@ ServiceReply PhotoApi::photoLoad(const ServiceRequest &request)
 
     // "after" pages forward from start_id in upload order; "before" pages back from it.
     QString sql = QStringLiteral("SELECT id, big_name, small_name, create_time FROM photos WHERE uid = ?");
-    QVariantList binds { *uid };
+    QVariantList binds { uid };
     if (startId) {
         sql += before ? QStringLiteral(" AND id < ?") : QStringLiteral(" AND id > ?");
         binds << *startId;
@@ -68,7 +63,7 @@ ServiceReply PhotoApi::photoLoad(const ServiceRequest &request)
     while (query->next()) {
         QJsonObject photo;
         photo.insert(QStringLiteral("id"), QString::number(query->value(0).toLongLong()));
-        photo.insert(QStringLiteral("uid"), QString::number(*uid));
+        photo.insert(QStringLiteral("uid"), QString::number(uid));
         photo.insert(QStringLiteral("url_big"), ImageStore::urlFor(request.baseUrl(), query->value(1).toString()));
         photo.insert(QStringLiteral("url_small"), ImageStore::urlFor(request.baseUrl(), query->value(2).toString()));
         photo.insert(QStringLiteral("create_time"), query->value(3).toLongLong());
@@ -86,27 +81,33 @@ ServiceReply PhotoApi::photoUpload(const ServiceRequest &request)
     const auto uid = m_ctx.auth.requireCaller(request, &refusal);
     if (!uid)
         return refusal;
-    QImage image;
-    const auto problem = ImageStore::validate(request.fileData(), &image);
-    if (problem != ImageStore::Problem::None)
-        return Envelope::fail(Envelope::BadInput, ImageStore::infoFor(problem));
+    return ServiceReply::later([this, uid = *uid, upload = request.fileData(), base = request.baseUrl()] {
+        const ImageStore::Encoded encoded = ImageStore::encode(upload, true);
+        return ServiceReply::Finish([this, uid, encoded, base] { return storePhoto(uid, encoded, base); });
+    });
+}
 
-    const QString big = m_ctx.images.store(request.fileData(), *uid, QStringLiteral("photo"));
-    const QString small = big.isEmpty() ? QString() : m_ctx.images.storeThumbnail(image, *uid);
+ServiceReply PhotoApi::storePhoto(qint64 uid, const ImageStore::Encoded &encoded, const QString &base)
+{
+    if (encoded.problem != ImageStore::Problem::None)
+        return Envelope::fail(
+            encoded.problem == ImageStore::Problem::StoreFailed ? Envelope::ServerError : Envelope::BadInput,
+            ImageStore::infoFor(encoded.problem));
+    const QString big = m_ctx.images.store(encoded.jpeg, uid, QStringLiteral("photo"));
+    const QString small = big.isEmpty() ? QString() : m_ctx.images.storeThumbnailBytes(encoded.thumbnail, uid);
     const qint64 id = small.isEmpty()
         ? -1
         : m_ctx.db.insert(
             QStringLiteral("INSERT INTO photos (uid, big_name, small_name, create_time) VALUES (?, ?, ?, ?)"),
-            { *uid, big, small, m_ctx.clock.nowMs() });
+            { uid, big, small, m_ctx.clock.nowMs() });
     if (id < 0) {
         m_ctx.images.remove(small);
         m_ctx.images.remove(big);
         return Envelope::fail(Envelope::ServerError, ImageStore::infoFor(ImageStore::Problem::StoreFailed));
     }
-    const QString bigUrl = ImageStore::urlFor(request.baseUrl(), big);
+    const QString bigUrl = ImageStore::urlFor(base, big);
     const QJsonObject data { { QStringLiteral("id"), QString::number(id) }, { QStringLiteral("image"), bigUrl },
-        { QStringLiteral("big_image"), bigUrl },
-        { QStringLiteral("small_image"), ImageStore::urlFor(request.baseUrl(), small) } };
+        { QStringLiteral("big_image"), bigUrl }, { QStringLiteral("small_image"), ImageStore::urlFor(base, small) } };
     return Envelope::ok(data, QStringLiteral("上传成功"), { { QStringLiteral("insert_id"), QString::number(id) } });
 }
 

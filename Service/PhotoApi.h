@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ImageStore.h"
 #include "ServiceReply.h"
 
 struct ServiceContext;
@@ -20,5 +21,7 @@ public:
     ServiceReply photoDelete(const ServiceRequest &request);
 
 private:
+    ServiceReply storePhoto(qint64 uid, const ImageStore::Encoded &encoded, const QString &base);
+
     ServiceContext &m_ctx;
 };

@@ -1,96 +1,59 @@
 #include "PushChannel.h"
 
-#include "ServiceClock.h"
 #include "ServiceCrypto.h"
-#include "ServiceDatabase.h"
+#include "ServiceServer.h"
 
-#include <QAbstractHttpServer>
 #include <QJsonDocument>
 #include <QRegularExpression>
-#include <QSet>
-#include <QWebSocket>
 
-PushChannel::PushChannel(ServiceDatabase &db, const ServiceClock &clock, QObject *parent)
+PushChannel::PushChannel(ServiceDatabase &, const ServiceClock &, QObject *parent)
     : QObject(parent)
-    , m_db(db)
-    , m_clock(clock)
 {
 }
 
-PushChannel::~PushChannel()
+void PushChannel::attach(ServiceServer *server)
 {
-    const auto sockets = m_channels.keys();
-    for (QWebSocket *socket : sockets) {
-        socket->disconnect(this);
-        socket->abort();
-        delete socket;
-    }
+    m_server = server;
+    ServiceServer::ChannelHooks hooks;
+    hooks.opened = [this](quint64 id) { m_channels.insert(id, Channel()); };
+    hooks.text = [this](quint64 id, const QString &text) { handleText(id, text); };
+    hooks.closed = [this](quint64 id) {
+        const Channel channel = m_channels.take(id);
+        if (!channel.tokenHash.isEmpty())
+            m_byToken.remove(channel.tokenHash);
+    };
+    server->setChannelHooks(std::move(hooks));
 }
 
-void PushChannel::attach(QAbstractHttpServer *server)
+void PushChannel::send(quint64 id, const QJsonObject &message)
 {
-    connect(server, &QAbstractHttpServer::newWebSocketConnection, this, [this, server] { acceptPending(server); });
+    if (m_server)
+        m_server->sendText(id, QString::fromUtf8(QJsonDocument(message).toJson(QJsonDocument::Compact)));
 }
 
-void PushChannel::acceptPending(QAbstractHttpServer *server)
+void PushChannel::handleText(quint64 id, const QString &text)
 {
-    while (server->hasPendingWebSocketConnections()) {
-        QWebSocket *socket = server->nextPendingWebSocketConnection().release();
-        if (!socket)
-            continue;
-        socket->setParent(nullptr);
-        if (socket->requestUrl().path() != QLatin1String("/push")) {
-            socket->close(QWebSocketProtocol::CloseCodePolicyViolated, QStringLiteral("unknown channel"));
-            socket->deleteLater();
-            continue;
-        }
-        socket->setMaxAllowedIncomingMessageSize(MaxMessageBytes);
-        socket->setMaxAllowedIncomingFrameSize(MaxMessageBytes);
-        m_channels.insert(socket, QString());
-        connect(socket, &QWebSocket::textMessageReceived, this,
-            [this, socket](const QString &text) { handleText(socket, text); });
-        connect(socket, &QWebSocket::disconnected, this, [this, socket] { drop(socket); });
-    }
-}
-
-void PushChannel::drop(QWebSocket *socket)
-{
-    if (m_channels.remove(socket))
-        socket->deleteLater();
-}
-
-void PushChannel::handleText(QWebSocket *socket, const QString &text)
-{
+    const auto channel = m_channels.find(id);
+    if (channel == m_channels.end())
+        return;
     const QJsonObject message = QJsonDocument::fromJson(text.toUtf8()).object();
     const QString device = message.value(QStringLiteral("device")).toString().trimmed();
     if (message.value(QStringLiteral("type")).toString() != QLatin1String("register") || device.isEmpty()
         || device.size() > 200) {
-        const QJsonObject error { { QStringLiteral("type"), QStringLiteral("error") },
-            { QStringLiteral("info"), QStringLiteral("无法识别的消息") } };
-        socket->sendTextMessage(QString::fromUtf8(QJsonDocument(error).toJson(QJsonDocument::Compact)));
+        send(id,
+            { { QStringLiteral("type"), QStringLiteral("error") },
+                { QStringLiteral("info"), QStringLiteral("无法识别的消息") } });
         return;
     }
-    const QString token = tokenForDevice(device);
-    if (token.isEmpty()) {
-        socket->close(QWebSocketProtocol::CloseCodeAbnormalDisconnection, QStringLiteral("server error"));
-        return;
-    }
-    m_channels.insert(socket, token);
-    const QJsonObject reply { { QStringLiteral("type"), QStringLiteral("token") }, { QStringLiteral("token"), token } };
-    socket->sendTextMessage(QString::fromUtf8(QJsonDocument(reply).toJson(QJsonDocument::Compact)));
-}
-
-QString PushChannel::tokenForDevice(const QString &device)
-{
-    const QVariant known = m_db.scalar(QStringLiteral("SELECT token FROM push_tokens WHERE device = ?"), { device });
-    if (known.isValid())
-        return known.toString();
+    // The device id travels in every request URL, so it only labels the registration: the
+    // token is a fresh secret, and registering again replaces this channel's token.
     const QString token = QString::fromLatin1(ServiceCrypto::randomBytes(32).toHex());
-    if (m_db.insert(QStringLiteral("INSERT INTO push_tokens (token, device, create_time) VALUES (?, ?, ?)"),
-            { token, device, m_clock.nowMs() })
-        < 0)
-        return QString();
-    return token;
+    if (!channel->tokenHash.isEmpty())
+        m_byToken.remove(channel->tokenHash);
+    channel->tokenHash = ServiceCrypto::sha256(token.toLatin1());
+    channel->uid = 0;
+    m_byToken.insert(channel->tokenHash, id);
+    send(id, { { QStringLiteral("type"), QStringLiteral("token") }, { QStringLiteral("token"), token } });
 }
 
 QString PushChannel::normalizeToken(const QString &token)
@@ -109,33 +72,32 @@ bool PushChannel::bindToken(const QString &token, qint64 uid)
     const QString hex = normalizeToken(token);
     if (hex.isEmpty())
         return false;
-    auto query = m_db.exec(
-        QStringLiteral("UPDATE push_tokens SET uid = ?, bind_time = ? WHERE token = ?"), { uid, m_clock.nowMs(), hex });
-    return query && query->numRowsAffected() > 0;
+    const auto id = m_byToken.constFind(ServiceCrypto::sha256(hex.toLatin1()));
+    if (id == m_byToken.constEnd())
+        return false;
+    Channel &channel = m_channels[*id];
+    if (channel.uid != 0 && channel.uid != uid && m_hasLiveSession && m_hasLiveSession(channel.uid))
+        return false;
+    channel.uid = uid;
+    return true;
 }
 
 void PushChannel::unbindUser(qint64 uid)
 {
-    m_db.exec(QStringLiteral("UPDATE push_tokens SET uid = NULL, bind_time = NULL WHERE uid = ?"), { uid });
+    for (Channel &channel : m_channels) {
+        if (channel.uid == uid)
+            channel.uid = 0;
+    }
 }
 
 int PushChannel::sendToUser(qint64 uid, const QJsonObject &payload)
 {
-    auto query = m_db.exec(QStringLiteral("SELECT token FROM push_tokens WHERE uid = ?"), { uid });
-    if (!query)
-        return 0;
-    QSet<QString> tokens;
-    while (query->next())
-        tokens.insert(query->value(0).toString());
-    if (tokens.isEmpty())
-        return 0;
     const QJsonObject message { { QStringLiteral("type"), QStringLiteral("push") },
         { QStringLiteral("payload"), payload } };
-    const QString text = QString::fromUtf8(QJsonDocument(message).toJson(QJsonDocument::Compact));
     int sent = 0;
     for (auto it = m_channels.cbegin(); it != m_channels.cend(); ++it) {
-        if (!it.value().isEmpty() && tokens.contains(it.value())) {
-            it.key()->sendTextMessage(text);
+        if (it.value().uid == uid) {
+            send(it.key(), message);
             ++sent;
         }
     }

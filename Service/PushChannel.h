@@ -5,26 +5,30 @@
 #include <QObject>
 #include <QString>
 
-class QAbstractHttpServer;
-class QWebSocket;
+#include <functional>
+
 class ServiceClock;
 class ServiceDatabase;
+class ServiceServer;
 
-// The push channel at ws://HOST:PORT/push. A device registers with its install id and gets a
-// 32-byte token (the same one every time); login and sign-up bind that token to a user, and
-// pushes for the user go to every open channel holding a token bound to them.
+// The push channel at ws://HOST:PORT/push. Each registration gets a new random 32-byte token,
+// sent only over the channel that registered; the token lives as long as that channel. Login
+// and sign-up bind it to a user while the channel is open, and pushes for the user go to
+// every open channel whose token is bound to them. Nothing about a channel outlives it, so
+// unbound registrations end with their connection.
 class PushChannel : public QObject {
     Q_OBJECT
 public:
     static constexpr qint64 MaxMessageBytes = 64 * 1024;
 
     PushChannel(ServiceDatabase &db, const ServiceClock &clock, QObject *parent = nullptr);
-    ~PushChannel() override;
 
-    void attach(QAbstractHttpServer *server);
+    void attach(ServiceServer *server);
+    // Whether a user still has a session; a token bound to such a user is not moved to another.
+    void setLiveSessionCheck(std::function<bool(qint64)> check) { m_hasLiveSession = std::move(check); }
 
-    // `token` as the client sends it: "<xxxxxxxx ... xxxxxxxx>" or plain hex. Only tokens
-    // handed out by this channel can be bound; answers whether it was.
+    // `token` as the client sends it: "<xxxxxxxx ... xxxxxxxx>" or plain hex. Only a token
+    // of an open channel can be bound; answers whether it was.
     bool bindToken(const QString &token, qint64 uid);
     void unbindUser(qint64 uid);
 
@@ -35,12 +39,16 @@ public:
     static QString normalizeToken(const QString &token);
 
 private:
-    void acceptPending(QAbstractHttpServer *server);
-    void handleText(QWebSocket *socket, const QString &text);
-    QString tokenForDevice(const QString &device);
-    void drop(QWebSocket *socket);
+    struct Channel {
+        QByteArray tokenHash; // SHA-256 of the token; empty until registered
+        qint64 uid = 0; // 0: not bound
+    };
 
-    ServiceDatabase &m_db;
-    const ServiceClock &m_clock;
-    QHash<QWebSocket *, QString> m_channels; // open channel -> its token ("" until registered)
+    void handleText(quint64 id, const QString &text);
+    void send(quint64 id, const QJsonObject &message);
+
+    ServiceServer *m_server = nullptr;
+    std::function<bool(qint64)> m_hasLiveSession;
+    QHash<quint64, Channel> m_channels;
+    QHash<QByteArray, quint64> m_byToken; // token hash -> channel
 };

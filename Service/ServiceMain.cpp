@@ -12,8 +12,8 @@
 #include "Ledger.h"
 #include "LoginThrottle.h"
 #include "MessageApi.h"
-#include "MoreApi.h"
 #include "MineApi.h"
+#include "MoreApi.h"
 #include "NoticeQueue.h"
 #include "PasswordHasher.h"
 #include "PeopleApi.h"
@@ -38,9 +38,9 @@
 #include <QHostAddress>
 #include <QSocketNotifier>
 #include <QStandardPaths>
+#include <QTimer>
 #include <QUrl>
 #include <QVersionNumber>
-#include <QTimer>
 
 #include <cmath>
 #include <csignal>
@@ -118,12 +118,20 @@ int ServiceMain::run(int argc, char **argv)
     const QCommandLineOption updateOption(QStringLiteral("update-url"),
         QStringLiteral("Where older clients get the newest version."), QStringLiteral("URL"));
     const QCommandLineOption demoOption(QStringLiteral("demo"),
-        QStringLiteral("A demo world around this position: people seeded once per data folder, who answer; new accounts get coins."),
+        QStringLiteral("A demo world around this position: people seeded once per data folder, who answer; new "
+                       "accounts get coins."),
         QStringLiteral("LAT,LNG"));
     const QCommandLineOption walletOption(QStringLiteral("wallet-entry"),
         QStringLiteral("Answer of Api/get_chongzhi_type: 1 shows the wallet entry, 2 hides it."), QStringLiteral("1|2"),
         QStringLiteral("1"));
-    parser.addOptions({ listenOption, dataOption, devOption, latestOption, updateOption, demoOption, walletOption });
+    const QCommandLineOption idleOption(QStringLiteral("idle-timeout"),
+        QStringLiteral("Seconds a connection may wait for (the rest of) a request."), QStringLiteral("SECONDS"),
+        QStringLiteral("30"));
+    const QCommandLineOption connectionsOption(QStringLiteral("max-connections"),
+        QStringLiteral("Open connections at most; more are answered 503 and closed."), QStringLiteral("N"),
+        QStringLiteral("512"));
+    parser.addOptions({ listenOption, dataOption, devOption, latestOption, updateOption, demoOption, walletOption,
+        idleOption, connectionsOption });
     parser.process(app);
 
     const QString latestVersion = parser.value(latestOption).trimmed();
@@ -165,6 +173,12 @@ int ServiceMain::run(int argc, char **argv)
     const QString walletEntry = parser.value(walletOption);
     if (walletEntry != QLatin1String("1") && walletEntry != QLatin1String("2"))
         return fail(QStringLiteral("--wallet-entry wants 1 or 2"));
+    ServiceServer::Limits limits;
+    bool okIdle = false, okConnections = false;
+    limits.idleSeconds = parser.value(idleOption).toInt(&okIdle);
+    limits.maxConnections = parser.value(connectionsOption).toInt(&okConnections);
+    if (!okIdle || limits.idleSeconds < 1 || !okConnections || limits.maxConnections < 1)
+        return fail(QStringLiteral("--idle-timeout and --max-connections want positive whole numbers"));
     const int iterations = PasswordHasher::configuredIterations();
     if (iterations < PasswordHasher::DefaultIterations)
         std::fprintf(stderr, "zelvo-service: password hashing lowered to %d rounds (test setting)\n", iterations);
@@ -179,6 +193,10 @@ int ServiceMain::run(int argc, char **argv)
     SessionStore sessions(db, clock);
     Authorizer auth(sessions);
     SmsCodes sms(db, clock);
+    const QByteArray smsSecret = SmsCodes::loadSecret(dataDir + QStringLiteral("/sms-secret"), &error);
+    if (smsSecret.isEmpty())
+        return fail(error);
+    sms.setSecret(smsSecret);
     sms.setRememberPlainCodes(dev);
     LoginThrottle throttle(db, clock);
     UserStore users(db, clock);
@@ -186,6 +204,7 @@ int ServiceMain::run(int argc, char **argv)
     if (!images.prepare(&error))
         return fail(error);
     PushChannel push(db, clock);
+    push.setLiveSessionCheck([&sessions](qint64 uid) { return sessions.hasLiveSession(uid); });
     NoticeQueue notices(db, clock, users, push);
     ServiceContext ctx { db, clock, hasher, sessions, auth, sms, throttle, users, images, push, notices, dev, demo,
         demoLat, demoLng };
@@ -268,6 +287,7 @@ int ServiceMain::run(int argc, char **argv)
     int exitCode = 0;
     {
         ServiceServer server(router, clock);
+        server.setLimits(limits);
         push.attach(&server);
         const quint16 bound = server.listen(address, port);
         if (bound == 0)

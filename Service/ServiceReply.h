@@ -4,11 +4,27 @@
 #include <QList>
 #include <QPair>
 
+#include <functional>
+
 // What a handler answers: HTTP status, content type, body and any extra headers.
 // The server adds the Date header to every reply.
 struct ServiceReply {
+    // The rest of the answer is slow work (password hashing, picture decoding): `offThread`
+    // runs on a worker thread with what it captured and answers the step that then runs back
+    // on the service thread to make the reply. Handlers stay single-threaded that way.
+    using Finish = std::function<ServiceReply()>;
+    using Work = std::function<Finish()>;
+
     int httpStatus = 200;
     QByteArray contentType = "application/json; charset=utf-8";
     QByteArray body;
     QList<QPair<QByteArray, QByteArray>> headers;
+    Work offThread;
+
+    static ServiceReply later(Work work)
+    {
+        ServiceReply reply;
+        reply.offThread = std::move(work);
+        return reply;
+    }
 };

@@ -1,20 +1,11 @@
 #include "ServiceRequest.h"
 
-#include <QHttpServerRequest>
+#include "MultipartParser.h"
+
 #include <QRegularExpression>
 #include <QUrl>
 
 namespace {
-
-QByteArray headerValue(const QHttpServerRequest &http, const QByteArray &name)
-{
-    const auto headers = http.headers();
-    for (const auto &h : headers) {
-        if (h.first.compare(name, Qt::CaseInsensitive) == 0)
-            return h.second.trimmed();
-    }
-    return {};
-}
 
 // Only a plain host name, an IPv4 address or a bracketed IPv6 address, with an optional
 // port, may flow into the addresses we hand out; anything else falls back to our own.
@@ -23,26 +14,6 @@ bool isSafeAuthority(const QString &authority)
     static const QRegularExpression pattern(
         QStringLiteral(R"(^(?:[A-Za-z0-9](?:[A-Za-z0-9.\-]{0,252})|\[[0-9A-Fa-f:.]{2,45}\])(?::[0-9]{1,5})?$)"));
     return pattern.match(authority).hasMatch();
-}
-
-// Reads one parameter of a header such as Content-Type or Content-Disposition,
-// quoted or not: boundary="x", name=file.
-QByteArray headerParameter(const QByteArray &header, const QByteArray &name)
-{
-    const QList<QByteArray> pieces = header.split(';');
-    for (QByteArray piece : pieces) {
-        piece = piece.trimmed();
-        const qsizetype eq = piece.indexOf('=');
-        if (eq <= 0)
-            continue;
-        if (piece.left(eq).trimmed().compare(name, Qt::CaseInsensitive) != 0)
-            continue;
-        QByteArray value = piece.mid(eq + 1).trimmed();
-        if (value.size() >= 2 && value.startsWith('"') && value.endsWith('"'))
-            value = value.mid(1, value.size() - 2);
-        return value;
-    }
-    return {};
 }
 
 } // namespace
@@ -71,43 +42,16 @@ QHash<QString, QString> ServiceRequest::parseForm(const QByteArray &encoded, QSe
 
 void ServiceRequest::parseMultipart(const QByteArray &body, const QByteArray &contentType)
 {
-    const QByteArray boundary = headerParameter(contentType, "boundary");
-    if (boundary.isEmpty())
-        return;
-    const QByteArray delimiter = "--" + boundary;
-    qsizetype pos = body.indexOf(delimiter);
-    while (pos >= 0) {
-        pos += delimiter.size();
-        if (body.mid(pos, 2) == "--")
-            break; // closing delimiter
-        if (body.mid(pos, 2) == "\r\n")
-            pos += 2;
-        const qsizetype headersEnd = body.indexOf("\r\n\r\n", pos);
-        if (headersEnd < 0)
-            break;
-        const qsizetype next = body.indexOf("\r\n" + delimiter, headersEnd + 4);
-        if (next < 0)
-            break;
-        const QByteArray headerBlock = body.mid(pos, headersEnd - pos);
-        const QByteArray content = body.mid(headersEnd + 4, next - headersEnd - 4);
-
-        QByteArray disposition;
-        for (const QByteArray &line : headerBlock.split('\n')) {
-            const QByteArray trimmed = line.trimmed();
-            if (trimmed.toLower().startsWith("content-disposition:"))
-                disposition = trimmed.mid(int(sizeof("content-disposition:")) - 1).trimmed();
-        }
-        const QString name = QString::fromUtf8(headerParameter(disposition, "name"));
-        const bool isFile = !headerParameter(disposition, "filename").isEmpty() || name == QLatin1String("file");
+    for (const MultipartParser::Part &part : MultipartParser::parse(body, contentType)) {
+        const bool isFile = !part.fileName.isEmpty() || part.name == QLatin1String("file");
         if (isFile) {
-            if (name == QLatin1String("file") || !m_hasFile) {
+            if (part.name == QLatin1String("file") || !m_hasFile) {
                 m_hasFile = true;
-                m_fileData = content;
+                m_fileData = part.body;
             }
-        } else if (!name.isEmpty()) {
-            m_params.insert(name, QString::fromUtf8(content));
+        } else if (!part.name.isEmpty()) {
+            m_params.insert(part.name, QString::fromUtf8(part.body));
         }
-        pos = next + 2;
     }
 }
 
@@ -129,30 +73,26 @@ ServiceRequest ServiceRequest::fromContent(
     return r;
 }
 
-ServiceRequest ServiceRequest::fromHttp(const QHttpServerRequest &http, const QString &fallbackAuthority)
+ServiceRequest ServiceRequest::fromHttp(const Http &http, const QString &fallbackAuthority)
 {
-    const QUrl url = http.url();
-    ServiceRequest r
-        = fromContent(url.query(QUrl::FullyEncoded).toLatin1(), headerValue(http, "content-type"), http.body());
+    // An origin-form target ("/path?query") is read against a dummy origin; an absolute one as it is.
+    const QUrl url = QUrl::fromEncoded(http.target.startsWith('/') ? "http://origin" + http.target : http.target);
+    ServiceRequest r = fromContent(url.query(QUrl::FullyEncoded).toLatin1(), http.contentType.trimmed(), http.body);
     r.m_path = url.path();
     if (r.m_path.startsWith(QLatin1Char('/')))
         r.m_path.remove(0, 1);
-    switch (http.method()) {
-    case QHttpServerRequest::Method::Get:
+    if (http.method == "GET")
         r.m_method = Method::Get;
-        break;
-    case QHttpServerRequest::Method::Post:
+    else if (http.method == "POST")
         r.m_method = Method::Post;
-        break;
-    default:
+    else
         r.m_method = Method::Other;
-    }
 
-    QString authority = QString::fromLatin1(headerValue(http, "host"));
+    QString authority = QString::fromLatin1(http.host.trimmed());
     if (!isSafeAuthority(authority))
         authority = fallbackAuthority;
     r.m_baseUrl = QStringLiteral("http://%1/").arg(authority);
-    r.m_remoteAddress = http.remoteAddress().toString();
+    r.m_remoteAddress = http.remoteAddress;
     return r;
 }
 

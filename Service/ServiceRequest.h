@@ -5,8 +5,6 @@
 #include <QSet>
 #include <QString>
 
-class QHttpServerRequest;
-
 // One API request, parsed once: the path, the parameters of the query and the body merged
 // (the body wins on conflict), an uploaded file part, and the public base URL the request
 // came to (built from its Host header) so replies can carry absolute addresses.
@@ -14,9 +12,19 @@ class ServiceRequest {
 public:
     enum class Method { Get, Post, Other };
 
-    static ServiceRequest fromHttp(const QHttpServerRequest &http, const QString &fallbackAuthority);
-    // The parameters and file of a request from its encoded query, Content-Type and body,
-    // as fromHttp reads them (whatever HTTP front delivered them).
+    // What the front read off the wire for one request.
+    struct Http {
+        QByteArray method;
+        QByteArray target; // "/path?query" as sent
+        QByteArray host;
+        QByteArray contentType;
+        QByteArray body;
+        QString remoteAddress;
+    };
+
+    static ServiceRequest fromHttp(const Http &http, const QString &fallbackAuthority);
+    // The parameters and file of a request from its encoded query, Content-Type and body, as
+    // fromHttp reads them.
     static ServiceRequest fromContent(
         const QByteArray &encodedQuery, const QByteArray &contentType, const QByteArray &body);
     // For tests and internal callers.

@@ -1,43 +1,156 @@
 #include "ServiceServer.h"
 
 #include "Envelope.h"
+#include "HttpConnection.h"
+#include "PushConnection.h"
 #include "ServiceClock.h"
-#include "ServiceRequest.h"
+#include "ServiceReply.h"
 #include "ServiceRouter.h"
+#include "ServiceServerImpl.h"
 
-#include <QHttpServerRequest>
-#include <QHttpServerResponder>
-#include <QHttpServerResponse>
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QTimeZone>
+
+#include <boost/asio/strand.hpp>
+
+using namespace ServiceNet;
+
+void ServiceServer::Impl::accept()
+{
+    acceptor.async_accept(asio::make_strand(io), [this](beast::error_code ec, tcp::socket socket) {
+        if (ec == asio::error::operation_aborted)
+            return;
+        if (!ec) {
+            auto connection = std::make_shared<HttpConnection>(*this, std::move(socket));
+            if (connections > limits.maxConnections)
+                connection->refuseBusy();
+            else
+                connection->start();
+        }
+        accept();
+    });
+}
+
+void ServiceServer::Impl::answer(std::shared_ptr<HttpConnection> connection, ServiceRequest request)
+{
+    finish(std::move(connection), router.dispatch(request));
+}
+
+void ServiceServer::Impl::finish(std::shared_ptr<HttpConnection> connection, ServiceReply reply)
+{
+    if (!reply.offThread) {
+        connection->reply(response(reply));
+        return;
+    }
+    workers.start([this, connection, work = std::move(reply.offThread)] {
+        ServiceReply::Finish done = work();
+        toServiceThread([this, connection, done = std::move(done)] { finish(connection, done()); });
+    });
+}
+
+http::response<http::string_body> ServiceServer::Impl::response(const ServiceReply &reply) const
+{
+    http::response<http::string_body> out;
+    out.version(11);
+    out.result(unsigned(reply.httpStatus));
+    out.set(http::field::content_type, beast::string_view(reply.contentType.constData(), reply.contentType.size()));
+    // The date changes once a second; formatting it is dear next to a small reply. Both the
+    // service and the network thread answer, so each keeps its own.
+    thread_local qint64 dateSecond = -1;
+    thread_local QByteArray date;
+    const qint64 second = clock.nowMs() / 1000;
+    if (second != dateSecond) {
+        date = Envelope::httpDate(QDateTime::fromSecsSinceEpoch(second, QTimeZone::utc()));
+        dateSecond = second;
+    }
+    out.set(http::field::date, beast::string_view(date.constData(), date.size()));
+    out.set(http::field::cache_control, "no-store");
+    for (const auto &[name, value] : reply.headers)
+        out.set(beast::string_view(name.constData(), name.size()), beast::string_view(value.constData(), value.size()));
+    out.body().assign(reply.body.constData(), std::size_t(reply.body.size()));
+    out.prepare_payload();
+    return out;
+}
 
 ServiceServer::ServiceServer(const ServiceRouter &router, const ServiceClock &clock, QObject *parent)
-    : QAbstractHttpServer(parent)
-    , m_router(router)
-    , m_clock(clock)
+    : QObject(parent)
+    , d(std::make_unique<Impl>(this, router, clock))
 {
 }
 
-bool ServiceServer::handleRequest(const QHttpServerRequest &request, QTcpSocket *socket)
+ServiceServer::~ServiceServer()
 {
-    // A WebSocket upgrade that we accept without answering is handed to the push channel.
-    if (request.value("upgrade").compare("websocket", Qt::CaseInsensitive) == 0)
-        return true;
-    const ServiceRequest parsed = ServiceRequest::fromHttp(request, m_authority);
-    const ServiceReply reply = m_router.dispatch(parsed);
-    QHttpServerResponse response(
-        reply.contentType, reply.body, static_cast<QHttpServerResponder::StatusCode>(reply.httpStatus));
-    response.setHeader("Date", Envelope::httpDate(m_clock.now()));
-    response.setHeader("Cache-Control", "no-store");
-    for (const auto &[name, value] : reply.headers)
-        response.setHeader(name, value);
-    response.write(makeResponder(request, socket));
-    return true;
+    d->workers.waitForDone();
+    d->io.stop();
+    if (d->thread.joinable())
+        d->thread.join();
+    // Queued hand-overs hold connections whose sockets belong to the io_context below.
+    QCoreApplication::removePostedEvents(this);
 }
 
-void ServiceServer::missingHandler(const QHttpServerRequest &request, QTcpSocket *socket)
+void ServiceServer::setLimits(const Limits &limits)
 {
-    // Every request is answered by handleRequest; this is only a safety net.
-    const ServiceReply reply = Envelope::notFound();
-    QHttpServerResponse response(reply.contentType, reply.body, QHttpServerResponder::StatusCode::NotFound);
-    response.setHeader("Date", Envelope::httpDate(m_clock.now()));
-    response.write(makeResponder(request, socket));
+    d->limits = limits;
+}
+
+void ServiceServer::setChannelHooks(ChannelHooks hooks)
+{
+    d->hooks = std::move(hooks);
+}
+
+void ServiceServer::setAuthority(const QString &authority)
+{
+    std::lock_guard lock(d->authorityMutex);
+    d->authority = authority;
+}
+
+quint16 ServiceServer::listen(const QHostAddress &address, quint16 port)
+{
+    beast::error_code ec;
+    const auto ip = asio::ip::make_address(address.toString().toStdString(), ec);
+    if (ec)
+        return 0;
+    const tcp::endpoint endpoint(ip, port);
+    d->acceptor.open(endpoint.protocol(), ec);
+    if (!ec)
+        d->acceptor.set_option(asio::socket_base::reuse_address(true), ec);
+    if (!ec)
+        d->acceptor.bind(endpoint, ec);
+    if (!ec)
+        d->acceptor.listen(asio::socket_base::max_listen_connections, ec);
+    if (ec) {
+        d->acceptor.close(ec);
+        return 0;
+    }
+    const quint16 bound = d->acceptor.local_endpoint().port();
+    d->accept();
+    d->thread = std::thread([this] { d->io.run(); });
+    return bound;
+}
+
+void ServiceServer::sendText(ChannelId channel, const QString &text)
+{
+    std::shared_ptr<PushConnection> connection;
+    {
+        std::lock_guard lock(d->channelsMutex);
+        const auto it = d->channels.find(channel);
+        if (it != d->channels.end())
+            connection = it->second.lock();
+    }
+    if (connection)
+        connection->send(text.toStdString());
+}
+
+void ServiceServer::closeChannel(ChannelId channel)
+{
+    std::shared_ptr<PushConnection> connection;
+    {
+        std::lock_guard lock(d->channelsMutex);
+        const auto it = d->channels.find(channel);
+        if (it != d->channels.end())
+            connection = it->second.lock();
+    }
+    if (connection)
+        connection->close();
 }

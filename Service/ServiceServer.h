@@ -1,27 +1,59 @@
 #pragma once
 
-#include <QAbstractHttpServer>
+#include <QHostAddress>
+#include <QObject>
 #include <QString>
+
+#include <functional>
+#include <memory>
 
 class ServiceClock;
 class ServiceRouter;
+struct ServiceReply;
 
-// The HTTP front: turns each request into a ServiceRequest, lets the router answer it and
-// writes the reply with a Date header. WebSocket upgrades go to the push channel.
-class ServiceServer : public QAbstractHttpServer {
+// The HTTP and WebSocket front, on Boost.Beast. Connections live on one network thread,
+// which reads each request within the limits below and hands it, parsed, to the service
+// thread; there the router answers it one request at a time and the reply goes back with a
+// Date header. Slow work a handler asks for runs on worker threads meanwhile. A WebSocket
+// upgrade at /push becomes a channel of the push hooks.
+class ServiceServer : public QObject {
     Q_OBJECT
 public:
+    struct Limits {
+        // Multipart bodies: a 10 MB picture and its fields. A picture just over its limit is
+        // still read, so that it gets the picture's own refusal.
+        qint64 uploadBodyBytes = 10 * 1024 * 1024 + 64 * 1024;
+        qint64 bodyBytes = 1024 * 1024; // every other body
+        quint32 headerBytes = 16 * 1024;
+        int idleSeconds = 30; // waiting for (the rest of) a request
+        int maxConnections = 512;
+    };
+
+    // The push channel's side, called on the service thread.
+    using ChannelId = quint64;
+    struct ChannelHooks {
+        std::function<void(ChannelId)> opened;
+        std::function<void(ChannelId, const QString &)> text;
+        std::function<void(ChannelId)> closed;
+    };
+
     ServiceServer(const ServiceRouter &router, const ServiceClock &clock, QObject *parent = nullptr);
+    ~ServiceServer() override;
 
+    void setLimits(const Limits &limits);
+    void setChannelHooks(ChannelHooks hooks);
     // "host:port" used for addresses when a request carries no usable Host header.
-    void setAuthority(const QString &authority) { m_authority = authority; }
+    void setAuthority(const QString &authority);
 
-protected:
-    bool handleRequest(const QHttpServerRequest &request, QTcpSocket *socket) override;
-    void missingHandler(const QHttpServerRequest &request, QTcpSocket *socket) override;
+    // Answers the port bound, or 0 when listening failed.
+    quint16 listen(const QHostAddress &address, quint16 port);
+
+    // From the service thread; a channel that has gone is ignored.
+    void sendText(ChannelId channel, const QString &text);
+    void closeChannel(ChannelId channel);
+
+    struct Impl;
 
 private:
-    const ServiceRouter &m_router;
-    const ServiceClock &m_clock;
-    QString m_authority;
+    std::unique_ptr<Impl> d;
 };

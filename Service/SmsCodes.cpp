@@ -4,6 +4,8 @@
 #include "ServiceCrypto.h"
 #include "ServiceDatabase.h"
 
+#include <QFile>
+#include <QMessageAuthenticationCode>
 #include <QRandomGenerator>
 
 SmsCodes::SmsCodes(ServiceDatabase &db, const ServiceClock &clock)
@@ -12,9 +14,33 @@ SmsCodes::SmsCodes(ServiceDatabase &db, const ServiceClock &clock)
 {
 }
 
-QByteArray SmsCodes::codeHash(const QString &number, const QString &code)
+QByteArray SmsCodes::loadSecret(const QString &path, QString *error)
 {
-    return ServiceCrypto::sha256((number + QLatin1Char(':') + code).toUtf8());
+    constexpr int SecretBytes = 32;
+    QFile file(path);
+    if (file.exists()) {
+        if (file.open(QIODevice::ReadOnly)) {
+            const QByteArray secret = file.readAll();
+            if (secret.size() == SecretBytes)
+                return secret;
+        }
+        *error = QStringLiteral("cannot read the secret in %1").arg(path);
+        return {};
+    }
+    const QByteArray secret = ServiceCrypto::randomBytes(SecretBytes);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly)
+        || !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner) || file.write(secret) != SecretBytes
+        || !file.flush()) {
+        *error = QStringLiteral("cannot write %1").arg(path);
+        return {};
+    }
+    return secret;
+}
+
+QByteArray SmsCodes::codeHash(const QString &number, const QString &code) const
+{
+    return QMessageAuthenticationCode::hash(
+        (number + QLatin1Char(':') + code).toUtf8(), m_secret, QCryptographicHash::Sha256);
 }
 
 SmsCodes::Issue SmsCodes::issue(const QString &number, QString *code)

@@ -7,7 +7,8 @@ class ServiceClock;
 class ServiceDatabase;
 
 // One-time SMS codes per mobile number: six digits, valid ten minutes, one new code per
-// number per minute, dead after five wrong tries, gone once used. Only a hash is stored.
+// number per minute, dead after five wrong tries, gone once used. Only an HMAC under the data
+// folder's secret is stored, so the database alone does not give the codes away.
 class SmsCodes {
 public:
     static constexpr qint64 LifetimeMs = 10 * 60 * 1000;
@@ -18,6 +19,11 @@ public:
     enum class Check { Accepted, Wrong, NoCode, Used, Expired, TooManyTries };
 
     SmsCodes(ServiceDatabase &db, const ServiceClock &clock);
+
+    // The secret kept in `path` (32 random bytes, made on first use, owner-only); answers it,
+    // or empty with `error` set.
+    static QByteArray loadSecret(const QString &path, QString *error);
+    void setSecret(const QByteArray &secret) { m_secret = secret; }
 
     // Makes a new code for `number`; `code` receives it so the caller can deliver it.
     Issue issue(const QString &number, QString *code);
@@ -33,10 +39,11 @@ public:
     static QString infoFor(Check result);
 
 private:
-    static QByteArray codeHash(const QString &number, const QString &code);
+    QByteArray codeHash(const QString &number, const QString &code) const;
 
     ServiceDatabase &m_db;
     const ServiceClock &m_clock;
+    QByteArray m_secret;
     bool m_remember = false;
     QHash<QString, QString> m_plain;
 };

@@ -40,5 +40,7 @@ ServiceReply WebPages::upload(const ServiceRequest &request)
         return Envelope::notFound();
     ServiceReply reply = Envelope::page("image/jpeg", *bytes);
     reply.headers.append(qMakePair(QByteArray("Cache-Control"), QByteArray("public, max-age=31536000, immutable")));
+    // Served as what we stored, never as whatever a browser might guess from the bytes.
+    reply.headers.append(qMakePair(QByteArray("X-Content-Type-Options"), QByteArray("nosniff")));
     return reply;
 }

@@ -1,5 +1,7 @@
 #include "ServiceFixture.h"
 
+#include <QCryptographicHash>
+#include <QFile>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QtTest>
@@ -286,6 +288,28 @@ private Q_SLOTS:
         QCOMPARE(status(info(fresh.token)), 0);
     }
 
+    void sessionsEndAfterThirtyIdleDays()
+    {
+        // A clock of its own: moving it a month would end every other test's sessions.
+        ZVServiceFixture own;
+        QVERIFY(own.isRunning());
+        const auto account = own.registerUser(QStringLiteral("13900000001"));
+        QVERIFY(account.isValid());
+        const auto info = [&] {
+            return status(
+                own.post(QStringLiteral("Api/user_info"), { { QStringLiteral("uid"), account.uid } }, account.token));
+        };
+        // Every use counts: two months of a use every 29 days keep it.
+        QVERIFY(own.shiftClock(29 * 24 * 3600));
+        QCOMPARE(info(), 0);
+        QVERIFY(own.shiftClock(29 * 24 * 3600));
+        QCOMPARE(info(), 0);
+        QVERIFY(own.shiftClock(30 * 24 * 3600 + 60));
+        QCOMPARE(info(), 10);
+        QCOMPARE(info(), 10);
+        QVERIFY(own.login(account.username).isValid());
+    }
+
     void tokenMustBelongToTheNamedUser()
     {
         const auto alice = service->registerUser(freshNumber());
@@ -420,6 +444,23 @@ private Q_SLOTS:
                 QVERIFY(!sessions.value(0).toByteArray().contains(account.token.toLatin1()));
                 QVERIFY(!account.token.startsWith(sessions.value(1).toString()));
             }
+            // A stored SMS code is keyed with the data folder's secret: its plain hash finds nothing.
+            q.finish(); // an open read would keep seeing the database as it was
+            sessions.finish();
+            const QString number = freshNumber();
+            QCOMPARE(status(sms(number)), 0);
+            const QString code = service->smsCode(number);
+            QSqlQuery codes(db);
+            QVERIFY(codes.prepare(QStringLiteral("SELECT code_hash FROM sms_codes WHERE username = ?")));
+            codes.addBindValue(number);
+            QVERIFY(codes.exec() && codes.next());
+            QCOMPARE(codes.value(0).toByteArray().size(), 32);
+            QVERIFY(codes.value(0).toByteArray()
+                != QCryptographicHash::hash((number + QLatin1Char(':') + code).toUtf8(), QCryptographicHash::Sha256));
+            QCOMPARE(QFile::permissions(service->dataDir() + QStringLiteral("/sms-secret"))
+                    & (QFileDevice::ReadGroup | QFileDevice::ReadOther),
+                QFileDevice::Permissions());
+
             QSqlQuery version(db);
             QVERIFY(version.exec(QStringLiteral("SELECT MAX(version) FROM schema_version")) && version.next());
             QVERIFY(version.value(0).toInt() >= 1);

@@ -42,8 +42,12 @@ private:
     }
     QJsonObject uploadPhoto(const ZVServiceFixture::Account &owner, int width = 640, int height = 480)
     {
-        return service->upload(QStringLiteral("Api/photo_upload"), { { QStringLiteral("uid"), owner.uid } },
-            ZVServiceFixture::sampleJpeg(width, height), owner.token);
+        return uploadPhotoBytes(owner, ZVServiceFixture::sampleJpeg(width, height));
+    }
+    QJsonObject uploadPhotoBytes(const ZVServiceFixture::Account &owner, const QByteArray &jpeg)
+    {
+        return service->upload(
+            QStringLiteral("Api/photo_upload"), { { QStringLiteral("uid"), owner.uid } }, jpeg, owner.token);
     }
 
 private Q_SLOTS:
@@ -89,6 +93,21 @@ private Q_SLOTS:
             10);
     }
 
+    // A small JPEG whose frame header claims another size: a few hundred bytes that would
+    // decode into a picture of width × height.
+    static QByteArray claimingSize(int width, int height)
+    {
+        QByteArray jpeg = ZVServiceFixture::sampleJpeg(8, 8);
+        const qsizetype sof = jpeg.indexOf("\xff\xc0");
+        if (sof < 0)
+            return {};
+        jpeg[sof + 5] = char(height >> 8);
+        jpeg[sof + 6] = char(height & 0xff);
+        jpeg[sof + 7] = char(width >> 8);
+        jpeg[sof + 8] = char(width & 0xff);
+        return jpeg;
+    }
+
     void refusesWhatIsNotAJpeg_data()
     {
         QTest::addColumn<QByteArray>("bytes");
@@ -109,6 +128,8 @@ private Q_SLOTS:
         QTest::newRow("truncated jpeg") << ZVServiceFixture::sampleJpeg().left(20) << "图片格式不正确，请上传JPEG图片";
         QTest::newRow("over 10 MB") << oversized << "图片不能超过10MB";
         QTest::newRow("empty") << QByteArray() << "请选择要上传的图片";
+        QTest::newRow("claims 5700 × 5700") << claimingSize(5700, 5700) << "图片尺寸过大，长宽不能超过4096像素";
+        QTest::newRow("claims 4097 wide") << claimingSize(4097, 8) << "图片尺寸过大，长宽不能超过4096像素";
     }
     void refusesWhatIsNotAJpeg()
     {
@@ -124,6 +145,30 @@ private Q_SLOTS:
             QCOMPARE(info(reply), expectedInfo);
         }
         QCOMPARE(countImages(), before);
+    }
+
+    void uploadsAreStoredWithoutTheirMetadata()
+    {
+        // An EXIF block with a position in it, right after the start marker.
+        const QByteArray exif = QByteArray("Exif\0\0", 6) + "GPSLatitude 31.2304 N GPSLongitude 121.4737 E";
+        QByteArray jpeg = ZVServiceFixture::sampleJpeg(32, 32);
+        const quint16 length = quint16(exif.size() + 2);
+        jpeg.insert(2, QByteArray("\xff\xe1") + char(length >> 8) + char(length & 0xff) + exif);
+        QVERIFY(!QImage::fromData(jpeg, "JPEG").isNull());
+
+        const QJsonObject avatar = service->upload(QStringLiteral("Api/upload_image"), {}, jpeg, alice.token);
+        QCOMPARE(status(avatar), 0);
+        const QJsonObject photo = uploadPhotoBytes(alice, jpeg);
+        QCOMPARE(status(photo), 0);
+        for (const QString &url : { data(avatar).value(QStringLiteral("image")).toString(),
+                 data(photo).value(QStringLiteral("big_image")).toString() }) {
+            const auto served = service->request("GET", url.mid(service->apiBase().size()));
+            QCOMPARE(served.httpStatus, 200);
+            QCOMPARE(served.header("X-Content-Type-Options"), QByteArray("nosniff"));
+            QVERIFY(!served.body.contains("GPSLatitude"));
+            QVERIFY(!served.body.contains("Exif"));
+            QCOMPARE(QImage::fromData(served.body, "JPEG").size(), QSize(32, 32));
+        }
     }
 
     void albumUploadMakesAThumbnail()

@@ -87,18 +87,67 @@ private Q_SLOTS:
     }
     void cleanupTestCase() { delete service; }
 
-    void registerGivesAStableToken()
+    void everyChannelGetsItsOwnToken()
     {
         Device first(pushUrl());
         const QString token = first.registerAs(QStringLiteral("6F1C2A7E-0000-4000-8000-000000000001"));
         QVERIFY(QRegularExpression(QStringLiteral("^[0-9a-f]{64}$")).match(token).hasMatch());
+        // The device id is no secret (it is in every request URL): it must not lead to the token.
         Device again(pushUrl());
-        QCOMPARE(again.registerAs(QStringLiteral("6F1C2A7E-0000-4000-8000-000000000001")), token);
-        Device other(pushUrl());
-        QVERIFY(other.registerAs(QStringLiteral("6F1C2A7E-0000-4000-8000-000000000002")) != token);
+        const QString second = again.registerAs(QStringLiteral("6F1C2A7E-0000-4000-8000-000000000001"));
+        QVERIFY(!second.isEmpty());
+        QVERIFY(second != token);
+        QCOMPARE(first.ofType(QStringLiteral("token")).size(), 1);
 
         first.socket.sendTextMessage(QStringLiteral("not json"));
         QVERIFY(QTest::qWaitFor([&] { return !first.ofType(QStringLiteral("error")).isEmpty(); }, 10000));
+    }
+
+    void anotherDevicesIdGetsNoneOfItsPushes()
+    {
+        const auto erin = service->registerUser(QStringLiteral("13400000005"));
+        Device phone(pushUrl());
+        QVERIFY(loginWithToken(erin.username, phone.registerAs(QStringLiteral("ERIN-PHONE"))).isValid());
+        Device intruder(pushUrl());
+        QVERIFY(!intruder.registerAs(QStringLiteral("ERIN-PHONE")).isEmpty());
+
+        QVERIFY(service->queueMessage(erin.uid, QStringLiteral("私信")));
+        QVERIFY(QTest::qWaitFor([&] { return phone.ofType(QStringLiteral("push")).size() == 1; }, 10000));
+        QTest::qWait(50);
+        QVERIFY(intruder.ofType(QStringLiteral("push")).isEmpty());
+    }
+
+    void aTokenIsNotMovedFromALiveSessionNorBoundWithoutItsChannel()
+    {
+        const auto frank = service->registerUser(QStringLiteral("13400000006"));
+        const auto grace = service->registerUser(QStringLiteral("13400000007"));
+        Device phone(pushUrl());
+        const QString token = phone.registerAs(QStringLiteral("FRANK-PHONE"));
+        QVERIFY(loginWithToken(frank.username, token).isValid());
+        // Grace logs in naming Frank's token: she is logged in, the token stays Frank's.
+        QVERIFY(loginWithToken(grace.username, grouped(token)).isValid());
+        QVERIFY(service->queueMessage(grace.uid, QStringLiteral("给格蕾丝")));
+        QVERIFY(service->queueMessage(frank.uid, QStringLiteral("给弗兰克")));
+        QVERIFY(QTest::qWaitFor([&] { return phone.ofType(QStringLiteral("push")).size() == 1; }, 10000));
+        QTest::qWait(50);
+        const auto pushes = phone.ofType(QStringLiteral("push"));
+        QCOMPARE(pushes.size(), 1);
+        QCOMPARE(
+            pushes.first().value(QStringLiteral("payload")).toObject().value(QStringLiteral("user_msg")).toString(),
+            QStringLiteral("给弗兰克"));
+
+        // Once its channel is closed a token binds nothing.
+        Device tablet(pushUrl());
+        const QString closedToken = tablet.registerAs(QStringLiteral("GRACE-TABLET"));
+        tablet.socket.close();
+        QVERIFY(QTest::qWaitFor([&] { return tablet.closed; }, 10000));
+        QTest::qWait(50);
+        QVERIFY(loginWithToken(grace.username, closedToken).isValid());
+        Device later(pushUrl());
+        QVERIFY(!later.registerAs(QStringLiteral("GRACE-TABLET")).isEmpty());
+        QVERIFY(service->queueMessage(grace.uid, QStringLiteral("再给格蕾丝")));
+        QTest::qWait(100);
+        QVERIFY(later.ofType(QStringLiteral("push")).isEmpty());
     }
 
     void otherPathsAreNotAChannel()

@@ -1,6 +1,7 @@
 #include "ScriptedPeer.h"
 
 #include "Clock.h"
+#include "MultipartParser.h"
 #include "TestEnvironment.h"
 
 #include <QLocale>
@@ -32,21 +33,6 @@ QList<QPair<QString, QString>> decodePairs(const QByteArray &encoded, bool plusI
         out.append({ QUrl::fromPercentEncoding(name), QUrl::fromPercentEncoding(value) });
     }
     return out;
-}
-
-// The value of `key="..."` (or unquoted) inside a header such as Content-Disposition.
-QByteArray headerParameter(const QByteArray &header, const QByteArray &key)
-{
-    for (const QByteArray &raw : header.split(';')) {
-        const QByteArray item = raw.trimmed();
-        if (!item.startsWith(key + '='))
-            continue;
-        QByteArray value = item.mid(key.size() + 1);
-        if (value.size() >= 2 && value.startsWith('"') && value.endsWith('"'))
-            value = value.mid(1, value.size() - 2);
-        return value;
-    }
-    return {};
 }
 
 // Decodes a chunked body. Returns false while incomplete.
@@ -118,41 +104,8 @@ QStringList RecordedRequest::queryNames() const
 QList<RecordedRequest::Part> RecordedRequest::multipartParts() const
 {
     QList<Part> parts;
-    const QByteArray boundary = headerParameter(header("Content-Type"), "boundary");
-    if (boundary.isEmpty())
-        return parts;
-    const QByteArray delimiter = "--" + boundary;
-    qsizetype pos = body.indexOf(delimiter);
-    while (pos >= 0) {
-        pos += delimiter.size();
-        if (body.mid(pos, 2) == "--")
-            break;
-        pos += 2; // CRLF after the delimiter
-        const qsizetype headersEnd = body.indexOf("\r\n\r\n", pos);
-        if (headersEnd < 0)
-            break;
-        const qsizetype next = body.indexOf("\r\n" + delimiter, headersEnd + 4);
-        if (next < 0)
-            break;
-        Part part;
-        for (const QByteArray &line : body.mid(pos, headersEnd - pos).split('\n')) {
-            const QByteArray l = line.trimmed();
-            const qsizetype colon = l.indexOf(':');
-            if (colon < 0)
-                continue;
-            const QByteArray name = l.left(colon).trimmed().toLower();
-            const QByteArray value = l.mid(colon + 1).trimmed();
-            if (name == "content-disposition") {
-                part.name = QString::fromUtf8(headerParameter(value, "name"));
-                part.fileName = QString::fromUtf8(headerParameter(value, "filename"));
-            } else if (name == "content-type") {
-                part.contentType = value;
-            }
-        }
-        part.body = body.mid(headersEnd + 4, next - headersEnd - 4);
-        parts.append(part);
-        pos = next + 2;
-    }
+    for (const MultipartParser::Part &part : MultipartParser::parse(body, header("Content-Type")))
+        parts.append({ part.name, part.fileName, part.contentType, part.body });
     return parts;
 }
 

@@ -1,0 +1,233 @@
+#pragma once
+
+#include "Envelope.h"
+#include "PushConnection.h"
+#include "ServiceReply.h"
+#include "ServiceRequest.h"
+#include "ServiceServerImpl.h"
+
+#include <boost/asio/post.hpp>
+#include <boost/asio/write.hpp>
+#include <boost/beast/core.hpp>
+#include <boost/beast/http.hpp>
+#include <boost/beast/websocket.hpp>
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace ServiceNet {
+constexpr int WriteSeconds = 30;
+constexpr int DrainSeconds = 2;
+constexpr std::size_t DrainBytes = 256 * 1024;
+
+// One HTTP connection: reads a request's head within the header limit and the idle time,
+// checks its framing, reads the body only when it fits the limit for its kind, and keeps
+// the connection for the next request unless either side asked to close.
+class HttpConnection : public std::enable_shared_from_this<HttpConnection> {
+public:
+    HttpConnection(ServiceServer::Impl &server, tcp::socket socket)
+        : m_server(server)
+        , m_stream(std::move(socket))
+    {
+        ++m_server.connections;
+        beast::error_code ec;
+        const auto remote = m_stream.socket().remote_endpoint(ec);
+        if (!ec)
+            m_remote = QString::fromStdString(remote.address().to_string());
+    }
+    ~HttpConnection() { --m_server.connections; }
+
+    void start() { readHeader(); }
+
+    // From the service thread.
+    void reply(http::response<http::string_body> response)
+    {
+        asio::post(m_stream.get_executor(), [self = shared_from_this(), response = std::move(response)]() mutable {
+            self->write(std::move(response), !self->m_keepAlive);
+        });
+    }
+
+    // Too many connections: answered at once and closed.
+    void refuseBusy()
+    {
+        write(refusal(http::status::service_unavailable, QStringLiteral("服务器繁忙，请稍后再试")), true);
+    }
+
+private:
+    void readHeader()
+    {
+        m_parser.emplace();
+        m_parser->header_limit(m_server.limits.headerBytes);
+        m_parser->body_limit(std::uint64_t(m_server.limits.uploadBodyBytes));
+        m_stream.expires_after(std::chrono::seconds(m_server.limits.idleSeconds));
+        http::async_read_header(m_stream, m_buffer, *m_parser,
+            [self = shared_from_this()](beast::error_code ec, std::size_t) { self->onHeader(ec); });
+    }
+
+    void onHeader(beast::error_code ec)
+    {
+        if (ec) {
+            failed(ec);
+            return;
+        }
+        const auto &request = m_parser->get();
+        if (websocket::is_upgrade(request)) {
+            upgrade();
+            return;
+        }
+        // A body is framed one way only: chunked as the last coding, or one Content-Length.
+        if (request.count(http::field::transfer_encoding) > 0 && !m_parser->chunked()) {
+            write(refusal(http::status::bad_request, QStringLiteral("请求格式不正确")), true);
+            return;
+        }
+        const auto contentType = request[http::field::content_type];
+        const bool multipart = beast::iequals(contentType.substr(0, 19), "multipart/form-data");
+        const std::uint64_t limit
+            = std::uint64_t(multipart ? m_server.limits.uploadBodyBytes : m_server.limits.bodyBytes);
+        m_multipart = multipart;
+        if (const auto length = m_parser->content_length(); length && *length > limit) {
+            write(tooLarge(), true);
+            return;
+        }
+        m_parser->body_limit(limit);
+        if (beast::iequals(request[http::field::expect], "100-continue")) {
+            static const char continueLine[] = "HTTP/1.1 100 Continue\r\n\r\n";
+            asio::async_write(m_stream, asio::buffer(continueLine, sizeof continueLine - 1),
+                [self = shared_from_this()](beast::error_code ec, std::size_t) {
+                    if (ec) {
+                        self->close();
+                        return;
+                    }
+                    self->readBody();
+                });
+            return;
+        }
+        readBody();
+    }
+
+    void readBody()
+    {
+        http::async_read(m_stream, m_buffer, *m_parser,
+            [self = shared_from_this()](beast::error_code ec, std::size_t) { self->onBody(ec); });
+    }
+
+    void onBody(beast::error_code ec)
+    {
+        if (ec) {
+            failed(ec);
+            return;
+        }
+        m_stream.expires_never();
+        auto request = m_parser->release();
+        m_keepAlive = request.keep_alive();
+        ServiceRequest::Http parts;
+        parts.method = QByteArray(request.method_string().data(), qsizetype(request.method_string().size()));
+        parts.target = QByteArray(request.target().data(), qsizetype(request.target().size()));
+        const auto host = request[http::field::host];
+        parts.host = QByteArray(host.data(), qsizetype(host.size()));
+        const auto contentType = request[http::field::content_type];
+        parts.contentType = QByteArray(contentType.data(), qsizetype(contentType.size()));
+        parts.body = QByteArray(request.body().data(), qsizetype(request.body().size()));
+        parts.remoteAddress = m_remote;
+        // Parsing the form and the parts is pure; it happens here, off the service thread.
+        ServiceServer::Impl *server = &m_server;
+        QString authority;
+        {
+            std::lock_guard lock(server->authorityMutex);
+            authority = server->authority;
+        }
+        auto parsed = std::make_shared<ServiceRequest>(ServiceRequest::fromHttp(parts, authority));
+        server->toServiceThread(
+            [server, self = shared_from_this(), parsed] { server->answer(self, std::move(*parsed)); });
+    }
+
+    void upgrade()
+    {
+        auto request = m_parser->release();
+        const bool isChannel = request.target() == "/push";
+        m_stream.expires_never();
+        auto channel = std::make_shared<PushConnection>(m_server, m_stream.release_socket());
+        channel->start(std::move(request), isChannel);
+    }
+
+    void failed(beast::error_code ec)
+    {
+        if (ec == http::error::end_of_stream || ec == beast::error::timeout || ec == asio::error::connection_reset
+            || ec == asio::error::eof || ec == asio::error::operation_aborted) {
+            close();
+            return;
+        }
+        if (ec == http::error::header_limit)
+            write(refusal(http::status::request_header_fields_too_large, QStringLiteral("请求头过大")), true);
+        else if (ec == http::error::body_limit)
+            write(tooLarge(), true);
+        else
+            write(refusal(http::status::bad_request, QStringLiteral("请求格式不正确")), true);
+    }
+
+    http::response<http::string_body> tooLarge() const
+    {
+        return refusal(http::status::payload_too_large,
+            m_multipart ? QStringLiteral("图片不能超过10MB") : QStringLiteral("请求内容过大"));
+    }
+
+    http::response<http::string_body> refusal(http::status status, const QString &info) const
+    {
+        ServiceReply reply = Envelope::fail(Envelope::BadInput, info, int(status));
+        return m_server.response(reply);
+    }
+
+    void write(http::response<http::string_body> response, bool thenClose)
+    {
+        if (thenClose)
+            response.keep_alive(false);
+        m_response = std::make_shared<http::response<http::string_body>>(std::move(response));
+        m_stream.expires_after(std::chrono::seconds(WriteSeconds));
+        http::async_write(
+            m_stream, *m_response, [self = shared_from_this(), thenClose](beast::error_code ec, std::size_t) {
+                self->m_response.reset();
+                if (ec || thenClose)
+                    self->close();
+                else
+                    self->readHeader();
+            });
+    }
+
+    // Ends our side, then reads off (a bounded amount of) what the peer still sends, so that
+    // closing with unread bytes does not reset the connection before the peer has our reply.
+    void close()
+    {
+        beast::error_code ignored;
+        m_stream.socket().shutdown(tcp::socket::shutdown_send, ignored);
+        m_stream.expires_after(std::chrono::seconds(DrainSeconds));
+        m_drain.resize(16 * 1024);
+        drain();
+    }
+
+    void drain()
+    {
+        m_stream.async_read_some(
+            asio::buffer(m_drain), [self = shared_from_this()](beast::error_code ec, std::size_t n) {
+                self->m_drained += n;
+                if (ec || self->m_drained > DrainBytes) {
+                    self->m_stream.close();
+                    return;
+                }
+                self->drain();
+            });
+    }
+
+    ServiceServer::Impl &m_server;
+    beast::tcp_stream m_stream;
+    beast::flat_buffer m_buffer;
+    std::optional<http::request_parser<http::string_body>> m_parser;
+    std::shared_ptr<http::response<http::string_body>> m_response;
+    QString m_remote;
+    std::vector<char> m_drain;
+    std::size_t m_drained = 0;
+    bool m_keepAlive = true;
+    bool m_multipart = false;
+};
+
+} // namespace ServiceNet

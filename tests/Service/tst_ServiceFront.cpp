@@ -1,0 +1,170 @@
+#include "ServiceFixture.h"
+
+#include <QElapsedTimer>
+#include <QTcpSocket>
+#include <QtTest>
+
+// The HTTP front over raw TCP: framing the service must refuse, the limits it keeps and the
+// connections it lets go.
+class tst_ServiceFront : public QObject {
+    Q_OBJECT
+private:
+    ZVServiceFixture *service = nullptr;
+
+    struct Exchange {
+        QByteArray received;
+        bool closed = false;
+        QByteArray statusLine() const { return received.left(received.indexOf("\r\n")); }
+    };
+
+    // Connects, sends `bytes` and reads until the service closes or `waitMs` passes.
+    static Exchange exchange(quint16 port, const QByteArray &bytes, int waitMs = 5000)
+    {
+        Exchange out;
+        QTcpSocket socket;
+        socket.connectToHost(QStringLiteral("127.0.0.1"), port);
+        if (!socket.waitForConnected(5000))
+            return out;
+        socket.write(bytes);
+        socket.waitForBytesWritten(5000);
+        QElapsedTimer timer;
+        timer.start();
+        while (timer.elapsed() < waitMs) {
+            if (socket.waitForReadyRead(int(qMax<qint64>(1, waitMs - timer.elapsed()))))
+                out.received += socket.readAll();
+            if (socket.state() != QAbstractSocket::ConnectedState) {
+                out.received += socket.readAll();
+                out.closed = true;
+                break;
+            }
+        }
+        return out;
+    }
+
+    static QByteArray post(const QByteArray &headers, const QByteArray &body = {})
+    {
+        return "POST /Api/user_check HTTP/1.1\r\nHost: 127.0.0.1\r\n" + headers + "\r\n" + body;
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        service = new ZVServiceFixture(true, { QStringLiteral("--idle-timeout"), QStringLiteral("1") });
+        QVERIFY(service->isRunning());
+    }
+    void cleanupTestCase() { delete service; }
+
+    void framingConflictsAreRefusedAndClosed_data()
+    {
+        QTest::addColumn<QByteArray>("request");
+        QTest::newRow("two different lengths")
+            << post("Content-Length: 5\r\nContent-Length: 20\r\n", "username=13800000001");
+        QTest::newRow("length and chunked")
+            << post("Content-Length: 20\r\nTransfer-Encoding: chunked\r\n", "0\r\n\r\nGET / HTTP/1.1\r\n\r\n");
+        QTest::newRow("space before the colon") << post("Content-Length : 5\r\n", "abcde");
+        QTest::newRow("a length that is no number") << post("Content-Length: 5x\r\n", "abcde");
+        QTest::newRow("coding not ending in chunked") << post("Transfer-Encoding: gzip\r\n", "abcde");
+        QTest::newRow("bad chunk size") << post("Transfer-Encoding: chunked\r\n", "zz\r\nabc\r\n0\r\n\r\n");
+        QTest::newRow("a 100 KB header") << ("GET /Api/user_check HTTP/1.1\r\nHost: 127.0.0.1\r\nX-Fill: "
+            + QByteArray(100 * 1024, 'a') + "\r\n\r\nGET /Api/user_check HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
+    }
+    void framingConflictsAreRefusedAndClosed()
+    {
+        QFETCH(QByteArray, request);
+        const Exchange reply = exchange(service->port(), request);
+        QVERIFY2(reply.statusLine().startsWith("HTTP/1.1 4"), reply.statusLine().constData());
+        QVERIFY(reply.closed);
+        // One answer only: nothing after the refusal was taken for a request of its own.
+        QCOMPARE(reply.received.count("HTTP/1.1 "), 1);
+        QVERIFY(reply.received.contains("\r\nDate: "));
+        QVERIFY(reply.received.contains("\"status\":2"));
+    }
+
+    void chunkedAndKeptAliveRequestsAreServed()
+    {
+        const QByteArray chunked
+            = post("Transfer-Encoding: chunked\r\n", "9\r\nusername=\r\nb\r\n13800000001\r\n0\r\n\r\n");
+        const QByteArray plain = post("Content-Length: 20\r\nConnection: close\r\n", "username=13800000001");
+        const Exchange reply = exchange(service->port(), chunked + plain);
+        QCOMPARE(reply.received.count("HTTP/1.1 200 OK"), 2);
+        QCOMPARE(reply.received.count("\"status\":0"), 2);
+        QVERIFY(reply.closed);
+    }
+
+    void bodiesOverTheLimitAreRefusedBeforeTheyAreRead_data()
+    {
+        QTest::addColumn<QByteArray>("contentType");
+        QTest::addColumn<qint64>("length");
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("400 MB form") << QByteArray("application/x-www-form-urlencoded") << qint64(400) * 1024 * 1024
+                                     << true;
+        QTest::newRow("2 MB form") << QByteArray("application/x-www-form-urlencoded") << qint64(2) * 1024 * 1024
+                                   << true;
+        QTest::newRow("11 MB upload") << QByteArray("multipart/form-data; boundary=x") << qint64(11) * 1024 * 1024
+                                      << true;
+        QTest::newRow("2 MB upload") << QByteArray("multipart/form-data; boundary=x") << qint64(2) * 1024 * 1024
+                                     << false;
+    }
+    void bodiesOverTheLimitAreRefusedBeforeTheyAreRead()
+    {
+        QFETCH(QByteArray, contentType);
+        QFETCH(qint64, length);
+        QFETCH(bool, refused);
+        // Only the head is sent: a refusal must come without the body.
+        const QByteArray head
+            = post("Content-Type: " + contentType + "\r\nContent-Length: " + QByteArray::number(length) + "\r\n");
+        const Exchange reply = exchange(service->port(), head, refused ? 5000 : 500);
+        if (refused) {
+            QCOMPARE(reply.statusLine(), QByteArray("HTTP/1.1 413 Payload Too Large"));
+            QVERIFY(reply.closed);
+        } else {
+            QVERIFY(reply.received.isEmpty()); // still waiting for the body
+        }
+    }
+
+    void idleConnectionsAreClosed_data()
+    {
+        QTest::addColumn<QByteArray>("sent");
+        QTest::newRow("nothing sent") << QByteArray();
+        QTest::newRow("half a head") << QByteArray("GET /Api/user_check HTTP/1.1\r\nHost: 127.0.0.1\r\n");
+        QTest::newRow("after a request") << QByteArray("GET /Api/user_check HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
+    }
+    void idleConnectionsAreClosed()
+    {
+        QFETCH(QByteArray, sent);
+        QElapsedTimer timer;
+        timer.start();
+        const Exchange reply = exchange(service->port(), sent, 8000);
+        QVERIFY(reply.closed);
+        QVERIFY(timer.elapsed() < 6000);
+    }
+
+    void connectionsAreBounded()
+    {
+        ZVServiceFixture small(true, { QStringLiteral("--max-connections"), QStringLiteral("4") });
+        QVERIFY(small.isRunning());
+        QList<QTcpSocket *> held;
+        for (int i = 0; i < 4; ++i) {
+            auto *socket = new QTcpSocket(this);
+            socket->connectToHost(QStringLiteral("127.0.0.1"), small.port());
+            QVERIFY(socket->waitForConnected(5000));
+            held << socket;
+        }
+        QTest::qWait(200);
+        const Exchange refused = exchange(small.port(), "GET /Api/user_check HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
+        QCOMPARE(refused.statusLine(), QByteArray("HTTP/1.1 503 Service Unavailable"));
+        QVERIFY(refused.closed);
+        qDeleteAll(held);
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                return exchange(
+                    small.port(), "GET /Api/user_check HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n")
+                    .statusLine()
+                    .startsWith("HTTP/1.1 200");
+            },
+            10000));
+    }
+};
+
+QTEST_MAIN(tst_ServiceFront)
+#include "tst_ServiceFront.moc"
