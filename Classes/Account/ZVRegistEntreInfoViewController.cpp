@@ -1,5 +1,7 @@
 #include "ZVRegistEntreInfoViewController.h"
 
+#include "ZVUploadPicture.h"
+
 #include "ScrollView.h"
 #include "ZVAccountApi.h"
 #include "ZVAccountSupport.h"
@@ -149,18 +151,10 @@ void ZVRegistEntreInfoViewController::actionSheetClickedButtonAtIndex(ZVActionSh
     m_imagePicker->present(view());
 }
 
-QImage ZVRegistEntreInfoViewController::scaledForUpload(const QImage &image)
-{
-    if (image.isNull() || image.width() <= 0)
-        return QImage();
-    const int height = std::max(1, int(qint64(image.height()) * kPhotoWidth / image.width()));
-    return image.scaled(kPhotoWidth, height, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-}
-
 void ZVRegistEntreInfoViewController::imagePickerDidFinishPicking(
     Platform::ImagePicker *, const QImage &original, const QImage &edited)
 {
-    const QImage scaled = scaledForUpload(edited.isNull() ? original : edited);
+    const QImage scaled = ZVUploadPicture::scaled(edited.isNull() ? original : edited);
     if (scaled.isNull())
         return;
     QLabel *preview = ui.photoPreviewImageView;
@@ -170,10 +164,7 @@ void ZVRegistEntreInfoViewController::imagePickerDidFinishPicking(
 
 void ZVRegistEntreInfoViewController::upload(const QImage &image)
 {
-    QByteArray jpeg;
-    QBuffer buffer(&jpeg);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "JPEG", 80);
+    const QByteArray jpeg = ZVUploadPicture::jpeg(image);
     ZVSendOptions options;
     // A newer picture replaces an upload still running; only the newer one can set photoInfo.
     options.kind = kUploadKind;

@@ -19,7 +19,6 @@ class ZVRegistEntreInfoViewController : public ZVScreen<Ui::ZVRegistEntreInfoVie
 public:
     enum PickerTag { AgePicker = 201, HeightPicker = 202, WeightPicker = 203 };
     static constexpr int kPhotoSheetTag = 204;
-    static constexpr int kPhotoWidth = 640;
 
     static inline const QString kUploadKind = QStringLiteral("upload");
 
@@ -42,9 +41,6 @@ public:
     void actionSheetClickedButtonAtIndex(ZVActionSheet *actionSheet, int buttonIndex) override;
     void imagePickerDidFinishPicking(
         Platform::ImagePicker *picker, const QImage &original, const QImage &edited) override;
-
-    // The picked picture as it is shown and uploaded: 640 points wide, height in proportion.
-    static QImage scaledForUpload(const QImage &image);
 
 public Q_SLOTS:
     void doChoosePhoto();

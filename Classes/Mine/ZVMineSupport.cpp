@@ -1,7 +1,7 @@
 #include "ZVMineSupport.h"
 
 #include "ImageLoader.h"
-#include "ZVRegistEntreInfoViewController.h"
+#include "ZVUploadPicture.h"
 
 #include <QBuffer>
 #include <QLabel>
@@ -51,14 +51,7 @@ void ZVMineSupport::showAvatar(QLabel *label, const QImage &image)
 
 QByteArray ZVMineSupport::uploadJpeg(const QImage &image)
 {
-    const QImage scaled = ZVRegistEntreInfoViewController::scaledForUpload(image);
-    if (scaled.isNull())
-        return {};
-    QByteArray jpeg;
-    QBuffer buffer(&jpeg);
-    buffer.open(QIODevice::WriteOnly);
-    scaled.save(&buffer, "JPEG", 80);
-    return jpeg;
+    return ZVUploadPicture::jpeg(image);
 }
 
 ZVMineSupport::ScreenMaker &ZVMineSupport::walletScreenMaker()

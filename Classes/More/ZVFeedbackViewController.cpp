@@ -1,5 +1,7 @@
 #include "ZVFeedbackViewController.h"
 
+#include "ZVUploadPicture.h"
+
 #include "Animation.h"
 #include "ImageView.h"
 #include "NavigationController.h"
@@ -37,14 +39,6 @@ void ZVFeedbackViewController::viewDidLoad()
 int ZVFeedbackViewController::characterCount(const QString &text)
 {
     return int(text.toUcs4().size());
-}
-
-QImage ZVFeedbackViewController::scaledForUpload(const QImage &image)
-{
-    if (image.isNull() || image.width() <= 0)
-        return QImage();
-    const int height = std::max(1, int(qint64(image.height()) * kPhotoWidth / image.width()));
-    return image.scaled(kPhotoWidth, height, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
 }
 
 void ZVFeedbackViewController::layoutComment(bool animated)
@@ -133,7 +127,7 @@ void ZVFeedbackViewController::pickFrom(Platform::ImagePicker::SourceType source
 void ZVFeedbackViewController::imagePickerDidFinishPicking(
     Platform::ImagePicker *, const QImage &original, const QImage &)
 {
-    const QImage scaled = scaledForUpload(original);
+    const QImage scaled = ZVUploadPicture::scaled(original);
     if (scaled.isNull())
         return;
     ui.imgImageView->setPixmap(QPixmap::fromImage(scaled));
@@ -142,10 +136,7 @@ void ZVFeedbackViewController::imagePickerDidFinishPicking(
 
 void ZVFeedbackViewController::upload(const QImage &image)
 {
-    QByteArray jpeg;
-    QBuffer buffer(&jpeg);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "JPEG", 80);
+    const QByteArray jpeg = ZVUploadPicture::jpeg(image);
     ZVSendOptions options;
     options.kind = kUploadKind;
     options.loadingText = QStringLiteral("正在上传");

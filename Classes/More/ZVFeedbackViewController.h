@@ -15,7 +15,6 @@ public:
     static constexpr int kMaxContentLength = 300;
     static constexpr int kMinCommentHeight = 150;
     static constexpr int kCommentExtraHeight = 90;
-    static constexpr int kPhotoWidth = 640;
     static inline const QString kUploadKind = QStringLiteral("upload");
 
     using ZVScreen::ZVScreen;
@@ -29,9 +28,6 @@ public:
 
     void imagePickerDidFinishPicking(
         Platform::ImagePicker *picker, const QImage &original, const QImage &edited) override;
-
-    // The picture as it is uploaded: 640 points wide, the height in proportion.
-    static QImage scaledForUpload(const QImage &image);
     // Characters, not UTF-16 units: a character outside the basic plane counts once.
     static int characterCount(const QString &text);
 

@@ -12,6 +12,7 @@
 #include "ZVRegistEntreInfoViewController.h"
 #include "ZVRegistEntrePWViewController.h"
 #include "ZVSettings.h"
+#include "ZVUploadPicture.h"
 #include "ZVWarningView.h"
 
 #include <QAbstractButton>
@@ -282,7 +283,7 @@ private Q_SLOTS:
             image = QImage(from, QImage::Format_RGB32);
             image.fill(Qt::gray);
         }
-        QCOMPARE(ZVRegistEntreInfoViewController::scaledForUpload(image).size(), to);
+        QCOMPARE(ZVUploadPicture::scaled(image).size(), to);
     }
 };
 
