@@ -1,5 +1,7 @@
 #include "AccountApi.h"
 
+#include "ImageUpload.h"
+
 #include "Authorizer.h"
 #include "DemoPeople.h"
 #include "Envelope.h"
@@ -309,22 +311,5 @@ ServiceReply AccountApi::userUpdate(const ServiceRequest &request)
 
 ServiceReply AccountApi::uploadImage(const ServiceRequest &request)
 {
-    ServiceReply refusal;
-    const auto uid = m_ctx.auth.requireCaller(request, &refusal);
-    if (!uid)
-        return refusal;
-    return ServiceReply::later([this, uid = *uid, upload = request.fileData(), base = request.baseUrl()] {
-        const ImageStore::Encoded encoded = ImageStore::encode(upload, false);
-        return ServiceReply::Finish([this, uid, encoded, base] {
-            if (encoded.problem != ImageStore::Problem::None)
-                return Envelope::fail(
-                    encoded.problem == ImageStore::Problem::StoreFailed ? Envelope::ServerError : Envelope::BadInput,
-                    ImageStore::infoFor(encoded.problem));
-            const QString name = m_ctx.images.store(encoded.jpeg, uid, QStringLiteral("avatar"));
-            if (name.isEmpty())
-                return Envelope::fail(Envelope::ServerError, ImageStore::infoFor(ImageStore::Problem::StoreFailed));
-            return Envelope::ok(QJsonObject { { QStringLiteral("image"), ImageStore::urlFor(base, name) } },
-                QStringLiteral("上传成功"));
-        });
-    });
+    return ImageUpload::accept(m_ctx, request, QStringLiteral("avatar"));
 }

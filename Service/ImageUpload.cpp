@@ -1,0 +1,31 @@
+#include "ImageUpload.h"
+
+#include "Authorizer.h"
+#include "Envelope.h"
+#include "ImageStore.h"
+#include "ServiceContext.h"
+#include "ServiceRequest.h"
+
+#include <QJsonObject>
+
+ServiceReply ImageUpload::accept(ServiceContext &ctx, const ServiceRequest &request, const QString &kind)
+{
+    ServiceReply refusal;
+    const auto uid = ctx.auth.requireCaller(request, &refusal);
+    if (!uid)
+        return refusal;
+    return ServiceReply::later([&ctx, kind, uid = *uid, upload = request.fileData(), base = request.baseUrl()] {
+        const ImageStore::Encoded encoded = ImageStore::encode(upload, false);
+        return ServiceReply::Finish([&ctx, kind, uid, encoded, base] {
+            if (encoded.problem != ImageStore::Problem::None)
+                return Envelope::fail(
+                    encoded.problem == ImageStore::Problem::StoreFailed ? Envelope::ServerError : Envelope::BadInput,
+                    ImageStore::infoFor(encoded.problem));
+            const QString name = ctx.images.store(encoded.jpeg, uid, kind);
+            if (name.isEmpty())
+                return Envelope::fail(Envelope::ServerError, ImageStore::infoFor(ImageStore::Problem::StoreFailed));
+            return Envelope::ok(QJsonObject { { QStringLiteral("image"), ImageStore::urlFor(base, name) } },
+                QStringLiteral("上传成功"));
+        });
+    });
+}

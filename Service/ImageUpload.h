@@ -1,0 +1,17 @@
+#pragma once
+
+#include "ServiceReply.h"
+
+#include <QString>
+
+class ServiceRequest;
+struct ServiceContext;
+
+// A logged-in user's picture upload (the avatar, a feedback picture): checked and re-encoded
+// on a worker, stored under a generated name on the service thread, answered with its address.
+class ImageUpload {
+public:
+    ImageUpload() = delete;
+    // `kind` names what the picture is for in the image table ("avatar", "common").
+    static ServiceReply accept(ServiceContext &ctx, const ServiceRequest &request, const QString &kind);
+};
