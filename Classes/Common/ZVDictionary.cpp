@@ -4,6 +4,7 @@
 
 #include <QTimeZone>
 
+#include <array>
 #include <cmath>
 #include <limits>
 
@@ -69,14 +70,28 @@ double doubleFromNumber(QJsonValueConstRef v)
     return v.toDouble();
 }
 
+// The texts of small whole numbers (ages, heights, states, flags), made once and shared by
+// every record that reads one.
+QString smallNumberText(qint64 n)
+{
+    constexpr qint64 count = 1024;
+    static const std::array<QString, count> texts = [] {
+        std::array<QString, count> t;
+        for (qint64 i = 0; i < count; ++i)
+            t[size_t(i)] = QString::number(i);
+        return t;
+    }();
+    return n >= 0 && n < count ? texts[size_t(n)] : QString::number(n);
+}
+
 template <typename Value> QString numberText(const Value &v)
 {
     if (v.isBool())
-        return v.toBool() ? QStringLiteral("1") : QStringLiteral("0");
+        return smallNumberText(v.toBool() ? 1 : 0);
     const qint64 sentinel = std::numeric_limits<qint64>::min();
     const qint64 n = v.toInteger(sentinel);
     if (n != sentinel || v.toDouble() == -9223372036854775808.0)
-        return QString::number(n);
+        return smallNumberText(n);
     // Plain decimals, no exponent, as few digits as give back the same double.
     return QString::number(v.toDouble(), 'f', QLocale::FloatingPointShortest);
 }
@@ -140,7 +155,11 @@ QString ZVDictionary::getValidStringValueFromDic(QAnyStringView key, const QStri
     const auto it = find(key);
     if (it == m_object.constEnd())
         return defaultValue;
-    const QJsonValueConstRef v = it.value();
+    return stringValue(it.value(), defaultValue);
+}
+
+QString ZVDictionary::stringValue(QJsonValueConstRef v, const QString &defaultValue)
+{
     switch (v.type()) {
     case QJsonValue::String: {
         QString s = v.toString();
@@ -173,12 +192,32 @@ int ZVDictionary::getValidIntValueFromDic(QAnyStringView key, int defaultValue) 
     }
 }
 
+QString ZVDictionary::sharedStringValue(QJsonValueConstRef value)
+{
+    QString text = stringValue(value);
+    if (text.size() > 32)
+        return text;
+    // A small direct-mapped table, one per thread: a hit costs a hash and a compare and keeps
+    // one more record from holding a copy of its own.
+    constexpr size_t slots = 256;
+    thread_local std::array<QString, slots> recent;
+    QString &slot = recent[qHash(text) & (slots - 1)];
+    if (slot == text)
+        return slot;
+    slot = text;
+    return text;
+}
+
 qint64 ZVDictionary::getValidLonglongValueFromDic(QAnyStringView key, qint64 defaultValue) const
 {
     const auto it = find(key);
     if (it == m_object.constEnd())
         return defaultValue;
-    const QJsonValueConstRef v = it.value();
+    return longlongValue(it.value(), defaultValue);
+}
+
+qint64 ZVDictionary::longlongValue(QJsonValueConstRef v, qint64 defaultValue)
+{
     switch (v.type()) {
     case QJsonValue::String:
         return ZVText::integerValue(v.toString());
@@ -232,7 +271,15 @@ QJsonObject ZVDictionary::getValidDicValueFromDic(QAnyStringView key) const
 
 QDateTime ZVDictionary::getValidDateValueFromDic(QAnyStringView key, const QDateTime &defaultValue) const
 {
-    const qint64 ms = getValidLonglongValueFromDic(key, 0);
+    const auto it = find(key);
+    if (it == m_object.constEnd())
+        return defaultValue;
+    return dateValue(it.value(), defaultValue);
+}
+
+QDateTime ZVDictionary::dateValue(QJsonValueConstRef value, const QDateTime &defaultValue)
+{
+    const qint64 ms = longlongValue(value, 0);
     if (ms <= 0)
         return defaultValue;
     const QDateTime date = QDateTime::fromSecsSinceEpoch(ms / 1000, Qt::UTC);

@@ -50,6 +50,16 @@ public:
     // A JSON number (or boolean) as text: integers without fraction, others in plain decimals.
     static QString textFromNumber(const QJsonValue &number);
 
+    // The readers above, applied to one value already in hand (as a one-pass reader over an
+    // object's members has it). Each gives what the keyed reader gives for a member with
+    // that value.
+    static QString stringValue(QJsonValueConstRef value, const QString &defaultValue = {});
+    // stringValue for fields whose values repeat from record to record (a city, a daily hour,
+    // a list of offers): equal texts read one after another share one copy.
+    static QString sharedStringValue(QJsonValueConstRef value);
+    static qint64 longlongValue(QJsonValueConstRef value, qint64 defaultValue = 0);
+    static QDateTime dateValue(QJsonValueConstRef value, const QDateTime &defaultValue = epoch());
+
 private:
     // Reads through the object's own storage: no value is copied out unless asked for.
     QJsonObject::const_iterator find(QAnyStringView key) const;

@@ -1,20 +1,43 @@
 #include "ZVProfile.h"
 
-#include "ZVDictionary.h"
+#include "ZVRecordReader.h"
+
+namespace {
+
+using namespace Qt::Literals::StringLiterals;
+
+template <QString ZVProfile::*field> void text(ZVProfile &profile, QJsonValueConstRef value)
+{
+    profile.*field = ZVDictionary::stringValue(value);
+}
+
+template <QString ZVProfile::*field> void sharedText(ZVProfile &profile, QJsonValueConstRef value)
+{
+    profile.*field = ZVDictionary::sharedStringValue(value);
+}
+
+} // namespace
 
 ZVProfile ZVProfile::modelWithDictionary(const QJsonValue &dictionary)
 {
-    const ZVDictionary dic(dictionary);
+    return dictionary.isObject() ? fromObject(dictionary.toObject()) : ZVProfile();
+}
+
+ZVProfile ZVProfile::fromObject(const QJsonObject &object)
+{
+    static const ZVRecordReader<ZVProfile> reader {
+        { "id"_L1, text<&ZVProfile::profileId> },
+        { "uid"_L1, text<&ZVProfile::uid> },
+        { "city_option"_L1, sharedText<&ZVProfile::city_option> },
+        { "sex_option"_L1, sharedText<&ZVProfile::sex_option> },
+        { "item_option"_L1, sharedText<&ZVProfile::item_option> },
+        { "place_option"_L1, sharedText<&ZVProfile::place_option> },
+        { "start_time"_L1, sharedText<&ZVProfile::start_time> },
+        { "end_time"_L1, sharedText<&ZVProfile::end_time> },
+        { "price_option"_L1, sharedText<&ZVProfile::price_option> },
+        { "comment"_L1, sharedText<&ZVProfile::comment> },
+    };
     ZVProfile profile;
-    profile.profileId = dic.getValidStringValueFromDic("id");
-    profile.uid = dic.getValidStringValueFromDic("uid");
-    profile.city_option = dic.getValidStringValueFromDic("city_option");
-    profile.sex_option = dic.getValidStringValueFromDic("sex_option");
-    profile.item_option = dic.getValidStringValueFromDic("item_option");
-    profile.place_option = dic.getValidStringValueFromDic("place_option");
-    profile.start_time = dic.getValidStringValueFromDic("start_time");
-    profile.end_time = dic.getValidStringValueFromDic("end_time");
-    profile.price_option = dic.getValidStringValueFromDic("price_option");
-    profile.comment = dic.getValidStringValueFromDic("comment");
+    reader.read(profile, object);
     return profile;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QJsonObject>
 #include <QJsonValue>
 #include <QString>
 
@@ -10,6 +11,7 @@ class ZVProfile {
 public:
     // Always gives a profile; anything but an object gives one whose fields are all empty.
     static ZVProfile modelWithDictionary(const QJsonValue &dictionary);
+    static ZVProfile fromObject(const QJsonObject &object);
 
     QString profileId; // "id"
     QString uid;
