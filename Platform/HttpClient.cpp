@@ -31,6 +31,12 @@ HttpTransfer *HttpClient::transferWithURL(const QUrl &url, QObject *parent)
     return new HttpTransfer(url, parent);
 }
 
+int HttpClient::transfersAwaitingStart() const
+{
+    return int(std::count_if(m_watched.begin(), m_watched.end(),
+        [](const QPointer<HttpTransfer> &t) { return t && t->isExecuting() && !t->m_startedDelivered; }));
+}
+
 void HttpClient::watch(HttpTransfer *transfer)
 {
     if (m_watched.size() >= 32) {

@@ -37,6 +37,10 @@ public:
     // A new, unstarted transfer for `url` (the caller owns it).
     HttpTransfer *transferWithURL(const QUrl &url, QObject *parent = nullptr);
 
+    // Transfers started whose `started` has not been reported yet (Qt has not yet delivered a
+    // first event for them): the moment between a tap and its loading panel.
+    int transfersAwaitingStart() const;
+
     qint64 maxResponseBytes() const { return m_maxResponseBytes; }
     void setMaxResponseBytes(qint64 bytes) { m_maxResponseBytes = bytes; }
 

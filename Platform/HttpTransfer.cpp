@@ -167,10 +167,13 @@ void HttpTransfer::start()
         connect(m_reply, &QNetworkReply::uploadProgress, this, [this](qint64 sent, qint64) { onProgress(sent, true); });
     // readyRead, not downloadProgress: Qt throttles the latter and may drop the last one.
     connect(m_reply, &QNetworkReply::readyRead, this, [this] { onProgress(m_reply->bytesAvailable(), false); });
+    // `started` rides on the first event Qt delivers for the exchange anyway (a connection
+    // being opened, the request written, or else its answer or failure), so reporting it costs
+    // no turn of the event loop of its own, and the caller's start() has always returned first.
+    connect(m_reply, &QNetworkReply::socketStartedConnecting, this, &HttpTransfer::deliverStarted);
+    connect(m_reply, &QNetworkReply::requestSent, this, &HttpTransfer::deliverStarted);
     m_lastActivity = m_startedAt = Clock::instance().elapsed();
     client.watch(this);
-    // Reported from the event loop, so the caller's start() returns first.
-    QMetaObject::invokeMethod(this, &HttpTransfer::deliverStarted, Qt::QueuedConnection);
 }
 
 void HttpTransfer::abort()

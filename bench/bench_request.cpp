@@ -224,6 +224,8 @@ int main(int argc, char **argv)
     ZVConfig::setApiBaseUrl(loopback.baseUrl);
     ZVSettings::setValue(ZVSettings::ZVTOKEN, QStringLiteral("bench-token-0123456789abcdef"));
     Platform::DeviceInfo::current().advertisingIdentifier();
+    // Recorded once up front, so the server records nothing while any benchmark runs.
+    sample();
 
     // Loopback timings swing with the machine's load: by default repeat, interleaved, and
     // compare medians.

@@ -13,6 +13,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace {
@@ -40,8 +42,14 @@ ZVHTTPRequest::ZVHTTPRequest(QObject *parent)
 ZVHTTPRequest *ZVHTTPRequest::requestWithURL(const QString &url, QObject *parent)
 {
     auto *request = new ZVHTTPRequest(parent);
-    request->m_baseUrl = QUrl::fromEncoded(escapeURL(url).toUtf8());
+    request->setBaseUrl(QUrl::fromEncoded(escapeURL(url).toUtf8()));
     return request;
+}
+
+void ZVHTTPRequest::setBaseUrl(const QUrl &url)
+{
+    m_baseUrl = url;
+    m_baseEncoded = url.toEncoded(QUrl::RemoveQuery | QUrl::RemoveFragment);
 }
 
 ZVHTTPRequest::~ZVHTTPRequest()
@@ -105,6 +113,7 @@ void ZVHTTPRequest::setDelegate(ZVHTTPRequestDelegate *delegate)
 bool ZVHTTPRequest::startAsynchronous()
 {
     m_gatewayResends = 0;
+    m_startReported = false;
     if (sendsToken() && ZVSettings::isTokenPending()) {
         // Sent now it would carry no token; it goes as soon as the token is read (at most the
         // credential store's own time-out later).
@@ -123,13 +132,21 @@ bool ZVHTTPRequest::startAsynchronous()
 
 bool ZVHTTPRequest::sendsToken() const
 {
+    // Under the service's address: the same scheme and authority, and a path at or below the
+    // base's. Compared on the encoded forms, which QUrl normalises alike; the base's authority
+    // must end where the request's does, so "http://host:1@elsewhere/" is not under "http://host:1".
     static QString cachedBaseText;
-    static QUrl apiBase;
-    if (const QString base = ZVConfig::apiBaseUrl(); base != cachedBaseText) {
-        cachedBaseText = base;
-        apiBase = QUrl(base);
+    static QByteArray base;
+    if (const QString text = ZVConfig::apiBaseUrl(); text != cachedBaseText) {
+        cachedBaseText = text;
+        base = QUrl(text).toEncoded(QUrl::RemoveQuery | QUrl::RemoveFragment);
+        if (base.endsWith('/'))
+            base.chop(1);
     }
-    return apiBase.isParentOf(m_baseUrl) || apiBase.matches(m_baseUrl, QUrl::RemoveQuery | QUrl::RemoveFragment);
+    const QByteArray &url = m_baseEncoded;
+    if (base.isEmpty() || !url.startsWith(base))
+        return false;
+    return url.size() == base.size() || url.at(base.size()) == '/';
 }
 
 void ZVHTTPRequest::cancel()
@@ -141,6 +158,8 @@ void ZVHTTPRequest::cancel()
     dropTransfer();
     if (!wasExecuting)
         return;
+    // That start is over: the next one reports its own start.
+    m_startReported = false;
     if (ZVHTTPRequestDelegate *d = delegate())
         d->requestDidCanceled(this);
 }
@@ -157,44 +176,58 @@ void ZVHTTPRequest::dropTransfer()
     transfer->deleteLater();
 }
 
-QUrl ZVHTTPRequest::buildURL() const
+namespace {
+
+// The eight common parameters as they go in the query, "packageName=...&...&usertoken=...",
+// encoded again only when one of them has changed (another token, a test's device).
+QByteArray commonQuery(const QString &token)
 {
     const Platform::DeviceInfo &device = Platform::DeviceInfo::current();
-    // The token goes only to the service, never to an outside address.
-    QString token;
-    if (sendsToken())
-        token = ZVSettings::token();
+    const std::array<QString, 8> values { device.bundleIdentifier(), device.preferredLanguages().value(0),
+        device.localeCountry(), device.model(), device.systemVersion(), device.buildVersion(),
+        ZVHTTPRequest::getDeviceID(), token };
+    static std::array<QString, 8> encodedValues;
+    static QByteArray encoded;
+    if (values == encodedValues && !encoded.isEmpty())
+        return encoded;
+    static const char *const names[]
+        = { "packageName=", "&lan=", "&cty=", "&ua=", "&sysVer=", "&appVer=", "&imei=", "&usertoken=" };
+    encoded.clear();
+    for (size_t i = 0; i < values.size(); ++i) {
+        encoded += names[i];
+        encoded += queryEncode(values[i]);
+    }
+    encodedValues = values;
+    return encoded;
+}
 
-    QByteArray url = m_baseUrl.toEncoded(QUrl::RemoveFragment);
-    url.reserve(url.size() + 256);
-    url += m_baseUrl.hasQuery() ? "&packageName=" : "?packageName=";
-    url += queryEncode(device.bundleIdentifier());
-    url += "&lan=";
-    url += queryEncode(device.preferredLanguages().value(0));
-    url += "&cty=";
-    url += queryEncode(device.localeCountry());
-    url += "&ua=";
-    url += queryEncode(device.model());
-    url += "&sysVer=";
-    url += queryEncode(device.systemVersion());
-    url += "&appVer=";
-    url += queryEncode(device.buildVersion());
-    url += "&imei=";
-    url += queryEncode(getDeviceID());
-    url += "&usertoken=";
-    url += queryEncode(token);
+} // namespace
+
+QUrl ZVHTTPRequest::buildURL() const
+{
+    // The token goes only to the service, never to an outside address.
+    const QByteArray common = commonQuery(sendsToken() ? ZVSettings::token() : QString());
+    QByteArray query = m_baseUrl.query(QUrl::FullyEncoded).toLatin1();
+    query.reserve(query.size() + common.size() + 128);
+    if (!query.isEmpty())
+        query += '&';
+    query += common;
     if (m_isGet) {
         for (const auto &[key, value] : m_postValues) {
             // Secrets stay out of URLs, which end up in server and proxy logs.
             if (isBodyOnlyParam(key))
                 continue;
-            url += '&';
-            url += queryEncode(key);
-            url += '=';
-            url += queryEncode(wireText(value));
+            query += '&';
+            query += queryEncode(key);
+            query += '=';
+            query += queryEncode(wireText(value));
         }
     }
-    return QUrl::fromEncoded(url);
+    // The address itself was parsed once, when the request was made: only the query is new.
+    QUrl url = m_baseUrl;
+    url.setFragment(QString());
+    url.setQuery(QString::fromLatin1(query), QUrl::StrictMode);
+    return url;
 }
 
 void ZVHTTPRequest::startTransfer()
@@ -229,7 +262,16 @@ void ZVHTTPRequest::startTransfer()
 
 void ZVHTTPRequest::onStarted(Platform::HttpTransfer *transfer)
 {
-    if (transfer != m_request)
+    if (transfer != m_request || std::exchange(m_startReported, true))
+        return;
+    if (ZVHTTPRequestDelegate *d = delegate())
+        d->requestDidStarted(this);
+}
+
+void ZVHTTPRequest::reportStarted()
+{
+    const bool underWay = m_waitsForToken || (m_request && m_request->isExecuting());
+    if (!underWay || std::exchange(m_startReported, true))
         return;
     if (ZVHTTPRequestDelegate *d = delegate())
         d->requestDidStarted(this);
@@ -242,7 +284,14 @@ void ZVHTTPRequest::onHeaders(Platform::HttpTransfer *transfer)
 
     const QByteArray date = transfer->responseHeader("Date");
     if (!date.isEmpty()) {
-        const QDateTime serverNow = ZVHttpDate::parse(date);
+        // Replies within one second bring the same Date: it is parsed once.
+        static QByteArray lastDate;
+        static QDateTime lastParsed;
+        if (date != lastDate) {
+            lastDate = date;
+            lastParsed = ZVHttpDate::parse(date);
+        }
+        const QDateTime &serverNow = lastParsed;
         if (serverNow.isValid()) {
             // Integer division truncates toward zero, as the offset wants.
             ZVSettings::setServerTimeAddition(serverNow.msecsTo(Platform::Clock::instance().now()) / 1000);
@@ -384,6 +433,21 @@ QString ZVHTTPRequest::escapeURL(const QString &url)
     // Reserved characters keep their meaning; an escape already there stays as it is, so an
     // address escaped once is never escaped twice.
     static const QByteArray reserved = QByteArrayLiteral(":/?#[]@!$&'()*+,;=");
+    // Most addresses need nothing escaped: unreserved, reserved and '%' only.
+    const auto plainChar = [](QChar c) {
+        const char16_t u = c.unicode();
+        return (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9')
+            || QByteArrayView("-._~%:/?#[]@!$&'()*+,;=").contains(char(u));
+    };
+    if (std::all_of(url.begin(), url.end(), [&](QChar c) { return c.unicode() < 0x80 && plainChar(c); })) {
+        // A '%' not starting an escape still needs escaping itself.
+        bool escapesOk = true;
+        for (qsizetype i = url.indexOf(QLatin1Char('%')); i >= 0 && escapesOk; i = url.indexOf(QLatin1Char('%'), i + 1))
+            escapesOk
+                = i + 2 < url.size() && isHex(char(url.at(i + 1).unicode())) && isHex(char(url.at(i + 2).unicode()));
+        if (escapesOk)
+            return url;
+    }
     const QByteArray utf8 = url.toUtf8();
     QByteArray out;
     out.reserve(utf8.size());

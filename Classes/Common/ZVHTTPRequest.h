@@ -68,6 +68,10 @@ public:
     bool startAsynchronous();
     // Stops a transfer in flight and reports requestDidCanceled; silent when none is running.
     void cancel();
+    // Tells the delegate requestDidStarted now, for a start under way that has not reported it
+    // yet, instead of when Qt reports the exchange started: a screen's loading panel then goes
+    // up with the tap. The start reports it only once either way.
+    void reportStarted();
 
     ZVHTTPRequestDelegate *delegate() const;
     void setDelegate(ZVHTTPRequestDelegate *delegate);
@@ -79,7 +83,7 @@ public:
     const ZVReply &reply() const { return m_reply; }
 
     QUrl baseUrl() const { return m_baseUrl; }
-    void setBaseUrl(const QUrl &url) { m_baseUrl = url; }
+    void setBaseUrl(const QUrl &url);
     // In the order first added; replacing keeps the place.
     const Params &postValues() const { return m_postValues; }
     void setPostValues(const Params &values);
@@ -131,10 +135,12 @@ private:
     std::weak_ptr<const void> m_delegateLiveness;
     QPointer<Platform::HttpTransfer> m_request;
     QUrl m_baseUrl;
+    QByteArray m_baseEncoded; // m_baseUrl without query and fragment, as it travels
     Params m_postValues;
     QByteArray m_uploadData;
     std::optional<ZVRequestError> m_err;
     ZVReply m_reply;
     int m_gatewayResends = 0;
     bool m_waitsForToken = false;
+    bool m_startReported = false; // requestDidStarted told for the start under way
 };

@@ -17,7 +17,7 @@ ZVReply ZVReply::fromBody(const QByteArray &body)
     if (i >= text.size() || text.at(i) != '{')
         return reply;
     QJsonParseError error;
-    const QJsonDocument doc = QJsonDocument::fromJson(text.toByteArray(), &error);
+    const QJsonDocument doc = QJsonDocument::fromJson(text.size() == body.size() ? body : text.toByteArray(), &error);
     if (error.error != QJsonParseError::NoError || !doc.isObject())
         return reply;
     reply.m_object = doc.object();

@@ -54,7 +54,10 @@ ZVHTTPRequest *ZVBaseViewController::send(
     delete older.request.data();
     m_request = request;
     request->startAsynchronous();
-    return request;
+    // Its loading panel goes up with the tap, not when the network first reports back.
+    QPointer<ZVHTTPRequest> sent(request);
+    request->reportStarted();
+    return sent;
 }
 
 ZVHTTPRequest *ZVBaseViewController::sentRequest(const QString &kind) const

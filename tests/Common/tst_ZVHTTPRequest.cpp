@@ -552,6 +552,24 @@ private Q_SLOTS:
         QCOMPARE(peer->lastRequest().queryItems().at(7), (QPair<QString, QString>("usertoken", "tok-launch")));
     }
 
+    // A sender may have the start told at once; the start still reports it once, and a
+    // restart reports its own.
+    void reportStartedTellsTheStartOnce()
+    {
+        peer->enqueue(ScriptedReply::hang());
+        Recorder rec;
+        auto r = make(QStringLiteral("Api/user_info"), rec);
+        r->reportStarted();
+        QVERIFY(rec.ownLog.isEmpty()); // nothing under way yet
+        r->startAsynchronous();
+        r->reportStarted();
+        r->reportStarted();
+        QCOMPARE(rec.ownLog, QStringList({ "started" }));
+        QVERIFY(peer->waitForRequests(1));
+        QVERIFY(run(*r, rec));
+        QCOMPARE(rec.ownLog, QStringList({ "started", "canceled", "started", "finished" }));
+    }
+
     void destroyedDelegateIsNotCalled()
     {
         QStringList log;

@@ -68,6 +68,30 @@ private Q_SLOTS:
         QCOMPARE(t->state(), HttpTransfer::State::Finished);
     }
 
+    // `started` must not wait for the answer: a screen shows its loading panel on it.
+    void startedComesBeforeAnyAnswer()
+    {
+        peer->enqueue(ScriptedReply::hang());
+        std::unique_ptr<HttpTransfer> t(HttpClient::shared().transferWithURL(QUrl(peer->url("slow"))));
+        Events events(t.get());
+        t->start();
+        QVERIFY(events.log.isEmpty());
+        QVERIFY(ZVTest::waitFor([&] { return !events.log.isEmpty(); }));
+        QCOMPARE(events.log, QStringList({ "started" }));
+        QVERIFY(t->isExecuting());
+
+        // Nobody listening: started, then failed, in that order.
+        QTcpServer closed;
+        QVERIFY(closed.listen(QHostAddress::LocalHost));
+        const QUrl refused(QStringLiteral("http://127.0.0.1:%1/x").arg(closed.serverPort()));
+        closed.close();
+        std::unique_ptr<HttpTransfer> r(HttpClient::shared().transferWithURL(refused));
+        Events refusedEvents(r.get());
+        r->start();
+        QVERIFY(ZVTest::waitFor([&] { return refusedEvents.ended(); }));
+        QCOMPARE(refusedEvents.log, QStringList({ "started", "failed" }));
+    }
+
     void abortReportsNothing_data()
     {
         QTest::addColumn<bool>("afterHeaders");

@@ -1,8 +1,8 @@
 #include "ZVAppDriver.h"
 
-
 #include "Application.h"
 #include "Clock.h"
+#include "HttpClient.h"
 #include "SystemAlert.h"
 #include "TestEnvironment.h"
 #include "ViewController.h"
@@ -179,9 +179,12 @@ bool ZVAppDriver::runUntil(const std::function<bool()> &done, double virtualSeco
 
 bool ZVAppDriver::waitForIdle(int timeoutMs)
 {
-    // A screen keeps its loading panel until its request has ended.
+    // A screen keeps its loading panel until its request has ended; a request just sent puts
+    // its panel up once Qt reports the exchange started.
     const bool idle = ZVTest::waitFor(
         [this] {
+            if (Platform::HttpClient::shared().transfersAwaitingStart() > 0)
+                return false;
             for (Platform::ViewController *vc : allScreens())
                 if (auto *screen = qobject_cast<ZVBaseViewController *>(vc); screen && screen->warningView())
                     return false;
