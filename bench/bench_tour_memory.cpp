@@ -12,6 +12,9 @@
 //   bench_tour_memory [--runs N]   N tours (default 5), each in its own process; the figures
 //                                  of each run, then the median, minimum and maximum
 //   bench_tour_memory --tour       (internal) one tour in this process, figures on stdout
+//
+// ZV_TOUR_SMAPS=FILE keeps a copy of /proc/self/smaps at the end of the tour (what is resident,
+// mapping by mapping); ZELVO_SNAPSHOT_DIR=DIR a picture of each screen visited.
 #include "ActionSheet.h"
 #include "Clock.h"
 #include "NavigationController.h"
@@ -140,6 +143,7 @@ void report(const char *stage)
 class Tour {
 public:
     bool run();
+    void stopService() { service.reset(); }
 
 private:
     bool fail(const char *what)
@@ -475,6 +479,11 @@ bool Tour::run()
     selectTab(ZVHomeNavigation::PeopleTab);
     app->settle(1.0);
     const EngineMemory engine = engineMemory();
+    if (qEnvironmentVariableIsSet("ZV_TOUR_SMAPS")) {
+        QFile in(QStringLiteral("/proc/self/smaps")), out(qEnvironmentVariable("ZV_TOUR_SMAPS"));
+        if (in.open(QIODevice::ReadOnly) && out.open(QIODevice::WriteOnly))
+            out.write(in.readAll());
+    }
     std::printf("tour client_rss_kb=%ld engine_processes=%d engine_rss_kb=%ld engine_pss_kb=%ld\n", selfRssKb(),
         engine.processes, engine.rssKb, engine.pssKb);
     std::fflush(stdout);
@@ -488,6 +497,8 @@ int tourOnce(int argc, char **argv)
     QApplication application(argc, argv);
     Tour tour;
     const bool ok = tour.run();
+    tour.stopService();
+    QDir(ZVTest::scratchDir()).removeRecursively();
     // The process ends here: the engine and the widgets are left to the exit.
     std::fflush(stdout);
     std::_Exit(ok ? 0 : 1);
