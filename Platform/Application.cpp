@@ -1,5 +1,6 @@
 #include "Application.h"
 
+#include "FirstFrame.h"
 #include "ViewController.h"
 #include "WindowShell.h"
 
@@ -9,8 +10,8 @@
 #include <QFile>
 #include <QFontDatabase>
 #include <QLibraryInfo>
-#include <QTranslator>
 #include <QPalette>
+#include <QTranslator>
 #include <QWidget>
 
 namespace Platform {
@@ -28,8 +29,10 @@ Application::Application() = default;
 
 WindowShell *Application::keyWindow()
 {
-    if (!m_keyWindow)
+    if (!m_keyWindow) {
         setKeyWindow(new WindowShell);
+        FirstFrame::watch(m_keyWindow);
+    }
     return m_keyWindow;
 }
 
