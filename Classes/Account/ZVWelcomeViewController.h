@@ -22,6 +22,10 @@ public:
     const Platform::Timer &switchTimer() const { return m_switchTimer; }
 
     void viewDidLoad() override;
+    void viewWillAppear(bool animated) override;
+    void viewDidDisappear(bool animated) override;
+    // Whether the page's picture is decoded (held) now.
+    bool hasPicture(int page) const;
     void scrollViewDidScroll(Platform::ScrollView *scrollView) override;
     void scrollViewWillBeginDragging(Platform::ScrollView *scrollView) override;
     void scrollViewDidEndDragging(Platform::ScrollView *scrollView, bool willDecelerate) override;
@@ -32,8 +36,11 @@ public Q_SLOTS:
     void doSwitchWelcome();
 
 private:
+    QLabel *pageView(int page) const;
     void showPicture(int page);
     void showRemainingPictures();
+    void showRemainingPicturesLater();
 
     Platform::Timer m_switchTimer;
+    bool m_offScreen = false;
 };
