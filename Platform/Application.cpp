@@ -144,12 +144,21 @@ void Application::installAppLooks()
     const QString sheet = QString::fromUtf8(file.readAll());
     // The theme colour is written once in the sheet, on the accent rule; as the palette's
     // highlight it reaches the rules (palette(highlight)) and painted widgets.
-    QWidget probe;
-    probe.setProperty("styleClass", QStringLiteral("accent"));
-    probe.setStyleSheet(sheet);
-    probe.ensurePolished();
+    // The probe needs that rule only: the whole sheet is parsed once, for the application.
+    QString accentRule = sheet;
+    const qsizetype start = sheet.indexOf(QLatin1String("*[styleClass=\"accent\"]"));
+    const qsizetype end = start < 0 ? -1 : sheet.indexOf(QLatin1Char('}'), start);
+    if (end > start)
+        accentRule = sheet.mid(start, end - start + 1);
     QPalette palette = QApplication::palette();
-    palette.setColor(QPalette::Highlight, probe.palette().color(QPalette::Highlight));
+    {
+        // Gone before the application sheet comes, which would polish it once more.
+        QWidget probe;
+        probe.setProperty("styleClass", QStringLiteral("accent"));
+        probe.setStyleSheet(accentRule);
+        probe.ensurePolished();
+        palette.setColor(QPalette::Highlight, probe.palette().color(QPalette::Highlight));
+    }
     QApplication::setPalette(palette);
     qApp->setStyleSheet(sheet);
 }
