@@ -13,6 +13,7 @@
 #include "ZVMyWalletViewController.h"
 #include "ZVSettings.h"
 #include "ZVViewController.h"
+#include "ZVWelcomeViewController.h"
 
 #include <QDebug>
 
@@ -45,6 +46,10 @@ void ZVAppDelegate::applyArguments(const QStringList &arguments)
 bool ZVAppDelegate::applicationDidFinishLaunching(Platform::Application *application, const QVariantMap &options)
 {
     applyArguments(options.value(QStringLiteral("arguments")).toStringList());
+    // Nobody logged in: the root will show the welcome pages, whose first picture can be
+    // decoded meanwhile.
+    if (!ZVSettings::isLoggedIn())
+        ZVWelcomeViewController::prepareFirstPicture();
 
     // 1. Push notifications: badge, sound and alert. Opening the channel costs about a frame's
     // time, so it starts just after the first frame; the outcome is asynchronous anyway.

@@ -5,11 +5,54 @@
 #include "Snapshot.h"
 #include "ZVAppDelegate.h"
 
+#include <QGuiApplication>
 #include <QImageReader>
 #include <QLabel>
 
 #include <algorithm>
 #include <cmath>
+#include <future>
+#include <optional>
+
+namespace {
+
+// The pictures are drawn for 2x screens; a 1x screen has them decoded at half size, which
+// JPEG does in a fraction of the time. (Still images may be taken at 2x on any screen.)
+qreal pictureRatio(qreal deviceRatio)
+{
+    return std::max<qreal>(deviceRatio, Platform::Snapshot::scale()) >= 1.5 ? 2.0 : 1.0;
+}
+
+QImage decodePage(int page, qreal ratio)
+{
+    QImageReader reader(QStringLiteral(":/images/welcome_page%1.jpg").arg(page + 1));
+    if (ratio < 2.0)
+        reader.setScaledSize(reader.size() / 2);
+    QImage image = reader.read();
+    image.setDevicePixelRatio(ratio);
+    return image;
+}
+
+struct PreparedPicture {
+    qreal ratio = 1.0;
+    std::future<QImage> image;
+};
+
+std::optional<PreparedPicture> &preparedFirstPicture()
+{
+    static std::optional<PreparedPicture> prepared;
+    return prepared;
+}
+
+} // namespace
+
+void ZVWelcomeViewController::prepareFirstPicture()
+{
+    if (preparedFirstPicture())
+        return;
+    const qreal ratio = pictureRatio(qApp ? qApp->devicePixelRatio() : 1.0);
+    preparedFirstPicture() = PreparedPicture { ratio, std::async(std::launch::async, decodePage, 0, ratio) };
+}
 
 ZVWelcomeViewController::~ZVWelcomeViewController()
 {
@@ -88,17 +131,18 @@ void ZVWelcomeViewController::showPicture(int page)
 {
     if (page < 0 || page >= kPageCount || hasPicture(page))
         return;
-    QLabel *const views[] = { ui.page1View, ui.page2View, ui.page3View };
-    // The pictures are drawn for 2x screens; a 1x screen has them decoded at half size, which
-    // JPEG does in a fraction of the time. (Still images may be taken at 2x on any screen.)
-    QImageReader reader(QStringLiteral(":/images/welcome_page%1.jpg").arg(page + 1));
-    const qreal scale = std::max<qreal>(views[page]->devicePixelRatioF(), Platform::Snapshot::scale());
-    const qreal dpr = scale >= 1.5 ? 2.0 : 1.0;
-    if (dpr < 2.0)
-        reader.setScaledSize(reader.size() / 2);
-    QImage image = reader.read();
-    image.setDevicePixelRatio(dpr);
-    views[page]->setPixmap(QPixmap::fromImage(std::move(image)));
+    const qreal ratio = pictureRatio(pageView(page)->devicePixelRatioF());
+    QImage image;
+    if (page == 0 && preparedFirstPicture()) {
+        PreparedPicture prepared = std::move(*preparedFirstPicture());
+        preparedFirstPicture().reset();
+        QImage ready = prepared.image.get();
+        if (prepared.ratio == ratio)
+            image = std::move(ready);
+    }
+    if (image.isNull())
+        image = decodePage(page, ratio);
+    pageView(page)->setPixmap(QPixmap::fromImage(std::move(image)));
 }
 
 void ZVWelcomeViewController::showRemainingPictures()

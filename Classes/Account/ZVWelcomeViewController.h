@@ -17,6 +17,10 @@ public:
     using ZVScreen::ZVScreen;
     ~ZVWelcomeViewController() override;
 
+    // For a launch that will show the welcome pages: the first page's picture is decoded on a
+    // worker thread meanwhile, while the window and this screen are built.
+    static void prepareFirstPicture();
+
     Platform::ScrollView *showScrollView() const { return ui.showScrollView; }
     Platform::PageControl *showPageControl() const { return ui.showPageControl; }
     const Platform::Timer &switchTimer() const { return m_switchTimer; }
