@@ -51,10 +51,13 @@ bool ZVAppDelegate::applicationDidFinishLaunching(Platform::Application *applica
     if (!ZVSettings::isLoggedIn())
         ZVWelcomeViewController::prepareFirstPicture();
 
+    // The window first: work that the first frame does not need waits for its first paint.
+    m_window = application->keyWindow();
     // 1. Push notifications: badge, sound and alert. Opening the channel costs about a frame's
     // time, so it starts just after the first frame; the outcome is asynchronous anyway.
     // The login token lives in the credential store, which may be slow or locked behind a
-    // prompt: it is read in the background from the start; a request to the service waits for it.
+    // prompt: it counts as being read from the start and is read in the background once the
+    // first frame is out; a request to the service waits for it.
     ZVSettings::prefetchSecrets();
     Platform::PushRegistry *push = Platform::PushRegistry::shared();
     push->setApiBaseUrl(QUrl(ZVConfig::apiBaseUrl()));
@@ -73,14 +76,12 @@ bool ZVAppDelegate::applicationDidFinishLaunching(Platform::Application *applica
     ZVSettings::registerDefaults();
     // The home page's wallet entry opens the wallet.
     ZVMineSupport::walletScreenMaker() = [] { return new ZVMyWalletViewController; };
-    // 3. The window.
-    m_window = application->keyWindow();
-    // 4. The root screen.
+    // 3. The root screen.
     auto *root = new ZVViewController;
     m_viewController = root;
-    // 5. The message poll reports to the root; its first use schedules the first poll.
+    // 4. The message poll reports to the root; its first use schedules the first poll.
     ZVHeartBeat::sharedZVHeartBeat()->setHeartBeatDelegate(root);
-    // 6. Shown; once on screen the root chooses welcome or home.
+    // 5. Shown; once on screen the root chooses welcome or home.
     application->setRootViewController(root);
     m_window->show();
     return true;
