@@ -1,5 +1,6 @@
 #include "Application.h"
 
+#include "FirstFrame.h"
 #include "ViewController.h"
 #include "WindowShell.h"
 
@@ -9,8 +10,8 @@
 #include <QFile>
 #include <QFontDatabase>
 #include <QLibraryInfo>
-#include <QTranslator>
 #include <QPalette>
+#include <QTranslator>
 #include <QWidget>
 
 namespace Platform {
@@ -28,8 +29,10 @@ Application::Application() = default;
 
 WindowShell *Application::keyWindow()
 {
-    if (!m_keyWindow)
+    if (!m_keyWindow) {
         setKeyWindow(new WindowShell);
+        FirstFrame::watch(m_keyWindow);
+    }
     return m_keyWindow;
 }
 
@@ -141,12 +144,21 @@ void Application::installAppLooks()
     const QString sheet = QString::fromUtf8(file.readAll());
     // The theme colour is written once in the sheet, on the accent rule; as the palette's
     // highlight it reaches the rules (palette(highlight)) and painted widgets.
-    QWidget probe;
-    probe.setProperty("styleClass", QStringLiteral("accent"));
-    probe.setStyleSheet(sheet);
-    probe.ensurePolished();
+    // The probe needs that rule only: the whole sheet is parsed once, for the application.
+    QString accentRule = sheet;
+    const qsizetype start = sheet.indexOf(QLatin1String("*[styleClass=\"accent\"]"));
+    const qsizetype end = start < 0 ? -1 : sheet.indexOf(QLatin1Char('}'), start);
+    if (end > start)
+        accentRule = sheet.mid(start, end - start + 1);
     QPalette palette = QApplication::palette();
-    palette.setColor(QPalette::Highlight, probe.palette().color(QPalette::Highlight));
+    {
+        // Gone before the application sheet comes, which would polish it once more.
+        QWidget probe;
+        probe.setProperty("styleClass", QStringLiteral("accent"));
+        probe.setStyleSheet(accentRule);
+        probe.ensurePolished();
+        palette.setColor(QPalette::Highlight, probe.palette().color(QPalette::Highlight));
+    }
     QApplication::setPalette(palette);
     qApp->setStyleSheet(sheet);
 }

@@ -12,10 +12,12 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEvent>
+#include <QFontDatabase>
 #include <QUrl>
 #include <QWidget>
 
 #include <cstdio>
+#include <thread>
 
 namespace Platform {
 
@@ -77,6 +79,9 @@ int applicationMain(int argc, char **argv, const std::function<std::unique_ptr<A
     processClock().start();
     WebView::prepareApplication();
     QApplication qtApp(argc, argv);
+    // The first frame draws text; the font database (fontconfig's set-up and the system's
+    // fonts) fills on a worker thread meanwhile, while this one builds the window.
+    std::jthread fontDatabase([] { QFontDatabase::families(); });
     QApplication::setApplicationName(QStringLiteral("zelvo"));
     QApplication::setQuitOnLastWindowClosed(true);
     Application::installQtTranslations();

@@ -1,5 +1,6 @@
 #include "CredentialStore.h"
 
+#include "FirstFrame.h"
 #include "Profile.h"
 
 #include <QCoreApplication>
@@ -60,12 +61,13 @@ JobOutcome runJob(QKeychain::Job *job)
     return *outcome;
 }
 
-struct Prefetch {
+} // namespace
+
+// One prefetch: the keys still waiting for their answer, and who hears when none is.
+struct CredentialStore::Prefetch {
     QSet<QString> waiting;
     std::function<void()> done;
 };
-
-} // namespace
 
 CredentialStore::CredentialStore(const QString &serviceName)
     : m_service(serviceName)
@@ -121,14 +123,27 @@ void CredentialStore::prefetch(const QStringList &keys, std::function<void()> do
             job->done();
         return;
     }
+    for (const QString &key : std::as_const(job->waiting))
+        m_reading.insert(key);
+    // Opening the keychain (its library, the session bus) is no work for the first frame: the
+    // keys count as being read from now on, and the reads start once the frame is out.
+    FirstFrame::whenPainted(context(), [this, job] { startReads(job); });
+}
+
+void CredentialStore::startReads(const std::shared_ptr<Prefetch> &job)
+{
     auto finishKey = [this, job](const QString &key) {
         if (!job->waiting.remove(key) || !job->waiting.isEmpty())
             return;
         if (auto done = std::exchange(job->done, {}))
             done();
     };
-    for (const QString &key : std::as_const(job->waiting)) {
-        m_reading.insert(key);
+    for (const QString &key : QSet<QString>(job->waiting)) {
+        if (!m_reading.contains(key)) {
+            // Written or removed before its read started: the newer state is known.
+            finishKey(key);
+            continue;
+        }
         auto *read = new QKeychain::ReadPasswordJob(m_service);
         read->setKey(key);
         read->setAutoDelete(true);
@@ -154,6 +169,8 @@ void CredentialStore::prefetch(const QStringList &keys, std::function<void()> do
         });
         read->start();
     }
+    if (job->waiting.isEmpty())
+        return;
     // A keychain waiting on an unlock prompt may never answer; the run goes on without it.
     QTimer::singleShot(callTimeoutMs, context(), [this, job, finishKey] {
         const QSet<QString> late = job->waiting;

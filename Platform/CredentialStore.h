@@ -38,7 +38,8 @@ public:
 
     // Reads the keys not known yet without waiting; `done` runs (on this thread) once each is
     // known: answered, or given up on after callTimeoutMs. A later answer still counts when
-    // nothing was written to that key meanwhile.
+    // nothing was written to that key meanwhile. The keys count as being read at once; the
+    // keychain is asked once the key window's first frame is out (FirstFrame).
     void prefetch(const QStringList &keys, std::function<void()> done = {});
 
     // A key being prefetched reads as absent until its answer is in. A key never asked for is
@@ -63,6 +64,8 @@ public:
     static constexpr int callTimeoutMs = 3000;
 
 private:
+    struct Prefetch;
+    void startReads(const std::shared_ptr<Prefetch> &job);
     std::optional<QString> load(const QString &key);
     void markUnavailable(const QString &why);
     void forget(const QString &key);

@@ -1,5 +1,7 @@
 #include "ViewController.h"
 
+#include "MemoryTrim.h"
+
 #include "Animation.h"
 #include "NavigationController.h"
 #include "WindowShell.h"
@@ -44,6 +46,7 @@ ViewController::~ViewController()
         m_view->removeEventFilter(this);
         delete m_view.data();
     }
+    MemoryTrim::soon();
 }
 
 QWidget *ViewController::view()

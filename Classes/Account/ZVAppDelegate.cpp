@@ -13,6 +13,7 @@
 #include "ZVMyWalletViewController.h"
 #include "ZVSettings.h"
 #include "ZVViewController.h"
+#include "ZVWelcomeViewController.h"
 
 #include <QDebug>
 
@@ -45,11 +46,18 @@ void ZVAppDelegate::applyArguments(const QStringList &arguments)
 bool ZVAppDelegate::applicationDidFinishLaunching(Platform::Application *application, const QVariantMap &options)
 {
     applyArguments(options.value(QStringLiteral("arguments")).toStringList());
+    // Nobody logged in: the root will show the welcome pages, whose first picture can be
+    // decoded meanwhile.
+    if (!ZVSettings::isLoggedIn())
+        ZVWelcomeViewController::prepareFirstPicture();
 
+    // The window first: work that the first frame does not need waits for its first paint.
+    m_window = application->keyWindow();
     // 1. Push notifications: badge, sound and alert. Opening the channel costs about a frame's
     // time, so it starts just after the first frame; the outcome is asynchronous anyway.
     // The login token lives in the credential store, which may be slow or locked behind a
-    // prompt: it is read in the background from the start; a request to the service waits for it.
+    // prompt: it counts as being read from the start and is read in the background once the
+    // first frame is out; a request to the service waits for it.
     ZVSettings::prefetchSecrets();
     Platform::PushRegistry *push = Platform::PushRegistry::shared();
     push->setApiBaseUrl(QUrl(ZVConfig::apiBaseUrl()));
@@ -68,14 +76,12 @@ bool ZVAppDelegate::applicationDidFinishLaunching(Platform::Application *applica
     ZVSettings::registerDefaults();
     // The home page's wallet entry opens the wallet.
     ZVMineSupport::walletScreenMaker() = [] { return new ZVMyWalletViewController; };
-    // 3. The window.
-    m_window = application->keyWindow();
-    // 4. The root screen.
+    // 3. The root screen.
     auto *root = new ZVViewController;
     m_viewController = root;
-    // 5. The message poll reports to the root; its first use schedules the first poll.
+    // 4. The message poll reports to the root; its first use schedules the first poll.
     ZVHeartBeat::sharedZVHeartBeat()->setHeartBeatDelegate(root);
-    // 6. Shown; once on screen the root chooses welcome or home.
+    // 5. Shown; once on screen the root chooses welcome or home.
     application->setRootViewController(root);
     m_window->show();
     return true;

@@ -17,11 +17,19 @@ public:
     using ZVScreen::ZVScreen;
     ~ZVWelcomeViewController() override;
 
+    // For a launch that will show the welcome pages: the first page's picture is decoded on a
+    // worker thread meanwhile, while the window and this screen are built.
+    static void prepareFirstPicture();
+
     Platform::ScrollView *showScrollView() const { return ui.showScrollView; }
     Platform::PageControl *showPageControl() const { return ui.showPageControl; }
     const Platform::Timer &switchTimer() const { return m_switchTimer; }
 
     void viewDidLoad() override;
+    void viewWillAppear(bool animated) override;
+    void viewDidDisappear(bool animated) override;
+    // Whether the page's picture is decoded (held) now.
+    bool hasPicture(int page) const;
     void scrollViewDidScroll(Platform::ScrollView *scrollView) override;
     void scrollViewWillBeginDragging(Platform::ScrollView *scrollView) override;
     void scrollViewDidEndDragging(Platform::ScrollView *scrollView, bool willDecelerate) override;
@@ -32,8 +40,11 @@ public Q_SLOTS:
     void doSwitchWelcome();
 
 private:
+    QLabel *pageView(int page) const;
     void showPicture(int page);
     void showRemainingPictures();
+    void showRemainingPicturesLater();
 
     Platform::Timer m_switchTimer;
+    bool m_offScreen = false;
 };

@@ -159,6 +159,36 @@ private Q_SLOTS:
         QCOMPARE(Platform::Vibration::requestCount(), 1 + ZVViewController::kMaxWaitingMessages);
     }
 
+    void welcomePagesHoldTheirPicturesOnlyWhileShown()
+    {
+        auto *welcome = app->screen<ZVWelcomeViewController>();
+        QVERIFY(welcome);
+        const auto held = [welcome] {
+            QList<bool> pages;
+            for (int page = 0; page < ZVWelcomeViewController::kPageCount; ++page)
+                pages << welcome->hasPicture(page);
+            return pages;
+        };
+        app->settle(ZVWelcomeViewController::kDeferredPicturesDelay + 0.1);
+        QCOMPARE(held(), QList<bool>(ZVWelcomeViewController::kPageCount, true));
+
+        // Covered by the login: none are held, also when the pages turn meanwhile.
+        app->app()->doLogin();
+        app->settle(0.4);
+        auto *login = app->screen<ZVLoginEntreIdentityViewController>();
+        QVERIFY(login);
+        app->settle(ZVWelcomeViewController::kSwitchInterval + 0.1);
+        QCOMPARE(held(), QList<bool>(ZVWelcomeViewController::kPageCount, false));
+
+        // Back: the page in sight at once, all of them a moment later.
+        app->click(login->ui.backButton);
+        app->settle(0.05);
+        QVERIFY(welcome->hasPicture(welcome->showPageControl()->currentPage()));
+        app->settle(0.4 + ZVWelcomeViewController::kDeferredPicturesDelay);
+        QVERIFY(app->screen<ZVWelcomeViewController>() == welcome);
+        QCOMPARE(held(), QList<bool>(ZVWelcomeViewController::kPageCount, true));
+    }
+
     void onlyTheSignInScreensFinishAnAuthentication()
     {
         ZVViewController *root = app->app()->viewController();

@@ -1,5 +1,6 @@
 #include "Application.h"
 #include "Clock.h"
+#include "MemoryTrim.h"
 #include "NavigationController.h"
 #include "TestEnvironment.h"
 #include "ViewController.h"
@@ -254,6 +255,26 @@ private Q_SLOTS:
         QCOMPARE(modal->view()->geometry(), QRect(0, 0, 320, 568));
         delete root;
         QVERIFY(modal.isNull());
+    }
+
+    void screensGoneTrimTheHeapOnceAMomentLater()
+    {
+        auto *nav = new NavigationController(new Recorder(QStringLiteral("a")));
+        Application::shared()->setRootViewController(nav);
+        for (const char *name : { "b", "c", "d" })
+            nav->pushViewController(new Recorder(QLatin1String(name)), false);
+        settle();
+        Clock::instance().advance(MemoryTrim::kDelay);
+        const int before = MemoryTrim::count();
+        // A pop to the root deletes three screens: one trim, kDelay after they went.
+        QCOMPARE(nav->popToRootViewControllerAnimated(false).size(), 3);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        Clock::instance().advance(MemoryTrim::kDelay - 0.1);
+        QCOMPARE(MemoryTrim::count(), before);
+        Clock::instance().advance(0.2);
+        QCOMPARE(MemoryTrim::count(), before + 1);
+        Application::shared()->setRootViewController(nullptr);
+        settle();
     }
 };
 
