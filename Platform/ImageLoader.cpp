@@ -107,13 +107,16 @@ void ImageLoader::finished(const QString &key, QNetworkReply *reply, const QStri
             error = QStringLiteral("HTTP status %1").arg(status);
     }
     if (error.isEmpty()) {
-        const QByteArray bytes = reply->read(kMaxImageBytes + 1);
+        // What arrived, never more than the cap: read(cap + 1) would reserve the whole cap for
+        // every picture.
+        const qint64 available = reply->bytesAvailable();
+        const QByteArray bytes = available > kMaxImageBytes ? QByteArray() : reply->readAll();
         QBuffer buffer;
         buffer.setData(bytes);
         buffer.open(QIODevice::ReadOnly);
         QImageReader reader(&buffer);
         reader.setAutoTransform(true);
-        if (bytes.size() > kMaxImageBytes || !reader.read(&image))
+        if (available > kMaxImageBytes || bytes.size() > kMaxImageBytes || !reader.read(&image))
             error = QStringLiteral("not an image");
     }
     // Aborting a running reply emits finished() again; it no longer matches and is ignored.
