@@ -195,13 +195,17 @@ int ZVDictionary::getValidIntValueFromDic(QAnyStringView key, int defaultValue) 
 QString ZVDictionary::sharedStringValue(QJsonValueConstRef value)
 {
     QString text = stringValue(value);
-    if (text.size() > 32)
+    if (text.isEmpty() || text.size() > 32)
         return text;
     // A small direct-mapped table, one per thread: a hit costs a hash and a compare and keeps
     // one more record from holding a copy of its own.
     constexpr size_t slots = 256;
     thread_local std::array<QString, slots> recent;
-    QString &slot = recent[qHash(text) & (slots - 1)];
+    // Placed by length and three characters: cheap, and the compare below settles it.
+    const qsizetype n = text.size();
+    const size_t place = size_t(n) * 31u + text.at(0).unicode() * 7u + text.at(n / 2).unicode() * 3u
+        + text.at(n - 1).unicode();
+    QString &slot = recent[place & (slots - 1)];
     if (slot == text)
         return slot;
     slot = text;
