@@ -23,6 +23,8 @@ public:
     qint64 memoryLimitBytes() const { return qint64(m_memory.maxCost()) * 1024; }
     void setMemoryLimitBytes(qint64 bytes);
     int count() const { return int(m_memory.count()); }
+    // What the pictures held take, to the KiB.
+    qint64 memoryBytes() const { return qint64(m_memory.totalCost()) * 1024; }
 
     // Under the XDG cache folder: <cache>/images.
     static QString cacheDirectory();
