@@ -108,6 +108,19 @@ public:
     int pagesServed = 0;
     int avatarsServed = 0;
 
+    // Person `i` of the list: one of the stand-in's people under an id, name and avatar of
+    // their own.
+    QJsonObject person(int i) const
+    {
+        QJsonObject person = m_people.at(i % m_people.size());
+        const QString id = QString::number(100000 + i);
+        person.insert(QStringLiteral("id"), id);
+        person.insert(QStringLiteral("uid"), id);
+        person.insert(QStringLiteral("nickname"), QStringLiteral("用户%1").arg(i));
+        person.insert(QStringLiteral("image"), m_peer.url(QStringLiteral("avatar/%1.jpg").arg(i)));
+        return person;
+    }
+
 private:
     ZVTest::ScriptedReply answer(const ZVTest::RecordedRequest &r)
     {
@@ -120,15 +133,8 @@ private:
                     limit = std::clamp(value.toInt(), 1, 100);
             }
             QJsonArray data;
-            for (int i = (page - 1) * limit; i < std::min(kPeople, page * limit); ++i) {
-                QJsonObject person = m_people.at(i % m_people.size());
-                const QString id = QString::number(100000 + i);
-                person.insert(QStringLiteral("id"), id);
-                person.insert(QStringLiteral("uid"), id);
-                person.insert(QStringLiteral("nickname"), QStringLiteral("用户%1").arg(i));
-                person.insert(QStringLiteral("image"), m_peer.url(QStringLiteral("avatar/%1.jpg").arg(i)));
-                data.append(person);
-            }
+            for (int i = (page - 1) * limit; i < std::min(kPeople, page * limit); ++i)
+                data.append(person(i));
             QJsonObject envelope = m_envelope;
             envelope.insert(QStringLiteral("data"), data);
             ++pagesServed;
@@ -151,17 +157,19 @@ private:
 
 PeopleServer *g_server = nullptr;
 
-// Spins the event loop until `done`, the virtual clock following real time (so that the load-more
+// Spins the event loop until `done` (and at least once), the virtual clock following real time (so that the load-more
 // delay passes while no time-out fires before the network could have answered).
 bool pump(const std::function<bool()> &done, int timeoutMs = 20000)
 {
     QElapsedTimer timer;
     timer.start();
     qint64 followed = 0;
-    while (!done()) {
+    for (bool first = true; first || !done(); first = false) {
         if (timer.elapsed() > timeoutMs)
             return false;
         QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+        // What the app's own event loop does: objects let go with deleteLater() go.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         const qint64 now = timer.nsecsElapsed();
         Platform::Clock::instance().advance(double(now - followed) / 1e9);
         followed = now;
@@ -520,6 +528,14 @@ int main(int argc, char **argv)
             g_listNs / 1e6, g_listWorstNs / 1e6, g_qlistNs / 1e6, g_qlistWorstNs / 1e6, g_listNs / g_qlistNs,
             g_arrivingNs / 1e6);
     }
+    // The share of the growth that is the rows themselves: the same 10,000 made again, alone.
+    const double beforeRows = residentMiB();
+    auto rows = std::make_unique<QList<ZVTableRow>>();
+    for (int i = 0; i < kPeople; ++i)
+        rows->append(ZVPersonListRowItem::itemWithPerson(ZVPerson::modelWithDictionary(server.person(i))));
+    std::printf(
+        "the rows' own data: %.1f MiB for 10,000 rows made again without a screen\n", residentMiB() - beforeRows);
+    rows.reset();
     g_list.reset();
     return 0;
 }
