@@ -431,11 +431,29 @@ void TableView::updateVisibleCells()
 void TableView::updateSupplementaryViews(const QRectF &visible)
 {
     const size_t n = std::min({ m_sections.size(), m_headers.size(), m_footers.size() });
-    for (size_t s = 0; s < n; ++s) {
+    // Only the sections in sight may show their views, and only those of the last pass may have
+    // views to hide: a long list of sections costs what one screen of them costs.
+    const double top = visible.top();
+    const double bottom = visible.bottom();
+    const auto begin = m_sections.begin();
+    const size_t first = size_t(std::partition_point(begin, begin + qsizetype(n), [top](const Section &s) {
+        return s.bottom() <= top;
+    }) - begin);
+    size_t last = first;
+    while (last < n && m_sections[last].top < bottom)
+        ++last;
+    const auto place = [&](size_t s) {
         const Section &sec = m_sections[s];
         placeSupplementary(m_headers, int(s), true, QRectF(0, sec.top, width(), sec.headerHeight), visible);
         placeSupplementary(m_footers, int(s), false, QRectF(0, sec.footerTop(), width(), sec.footerHeight), visible);
-    }
+    };
+    for (size_t s = m_supplementaryFirst; s < std::min(m_supplementaryLast, n); ++s)
+        if (s < first || s >= last)
+            place(s);
+    for (size_t s = first; s < last; ++s)
+        place(s);
+    m_supplementaryFirst = first;
+    m_supplementaryLast = last;
 }
 
 void TableView::placeSupplementary(
@@ -461,6 +479,7 @@ void TableView::placeSupplementary(
 
 void TableView::releaseSupplementaryViews()
 {
+    m_supplementaryFirst = m_supplementaryLast = 0;
     for (auto *list : { &m_headers, &m_footers }) {
         for (SupplementaryView &sv : *list) {
             if (sv.view && sv.view->parentWidget() == this) {

@@ -138,6 +138,9 @@ private:
     QHash<QString, std::vector<TableViewCell *>> m_pool;
     std::vector<SupplementaryView> m_headers;
     std::vector<SupplementaryView> m_footers;
+    // The sections the last pass over headers and footers looked at.
+    size_t m_supplementaryFirst = 0;
+    size_t m_supplementaryLast = 0;
     double m_rowHeight = kDefaultRowHeight;
     SeparatorStyle m_separatorStyle = SeparatorStyle::SingleLine;
     bool m_allowsSelection = true;

@@ -101,6 +101,48 @@ private Q_SLOTS:
         QCOMPARE(peer.requestCount(), 1);
     }
 
+    // Decoded pictures are bounded by number and by bytes, the least recently used going first;
+    // a dropped picture comes back from the disk cache, not from the network.
+    void decodedPicturesAreBoundedAndComeBackFromDisk()
+    {
+        Platform::ImageCache &cache = Platform::ImageCache::shared();
+        const auto restore = qScopeGuard([&] {
+            cache.setCountLimit(Platform::ImageCache::kDefaultCountLimit);
+            cache.setMemoryLimitBytes(Platform::ImageCache::kDefaultMemoryLimitBytes);
+        });
+        cache.setCountLimit(2);
+        ZVTest::ScriptedPeer peer;
+        peer.setResponder([](const ZVTest::RecordedRequest &r) {
+            const QColor color = r.path.contains("red") ? Qt::red : r.path.contains("green") ? Qt::green : Qt::blue;
+            return ZVTest::ScriptedReply::text(png(color), "image/png").withHeader("Cache-Control", "max-age=3600");
+        });
+        const QString red = peer.url(QStringLiteral("red.png?bound"));
+        const QString green = peer.url(QStringLiteral("green.png?bound"));
+        const QString blue = peer.url(QStringLiteral("blue.png?bound"));
+        const auto load = [](const QString &url) {
+            QColor color;
+            ImageLoader::shared().loadImage(
+                QUrl(url), [&](const QImage &image, const QString &) { color = image.pixelColor(0, 0); });
+            return ZVTest::waitFor([&] { return color.isValid(); }) ? color : QColor();
+        };
+        QCOMPARE(load(red), QColor(Qt::red));
+        QCOMPARE(load(green), QColor(Qt::green));
+        QVERIFY(!cache.imageForKey(red).isNull()); // red is now the more recent of the two
+        QCOMPARE(load(blue), QColor(Qt::blue));
+        QCOMPARE(cache.count(), 2);
+        QVERIFY(cache.imageForKey(green).isNull());
+        QVERIFY(!cache.imageForKey(red).isNull());
+        QCOMPARE(load(green), QColor(Qt::green));
+        QCOMPARE(peer.requestCount(), 3);
+
+        // One picture's bytes keep one picture: the most recent.
+        cache.setCountLimit(Platform::ImageCache::kDefaultCountLimit);
+        cache.setMemoryLimitBytes(cache.imageForKey(green).sizeInBytes());
+        QCOMPARE(cache.count(), 1);
+        QVERIFY(!cache.imageForKey(green).isNull());
+        QCOMPARE(cache.memoryBytes(), cache.imageForKey(green).sizeInBytes());
+    }
+
     void failuresKeepThePlaceholder_data()
     {
         QTest::addColumn<int>("reply"); // 0 html page, 1 404, 2 reset, 3 bad url

@@ -215,6 +215,35 @@ private Q_SLOTS:
         QVERIFY(header1->isHidden());
     }
 
+    // Over many sections only the headers in sight show: those scrolled away hide, also after a
+    // jump over many sections, and a header is asked for only once it comes into sight.
+    void headerViewsFollowTheScroll()
+    {
+        make(std::vector<int>(40, 3)); // sections of 30 + 3 * 44 = 162 points
+        std::vector<std::unique_ptr<QWidget>> headers;
+        for (int s = 0; s < 40; ++s) {
+            headers.push_back(std::make_unique<QWidget>());
+            source->headerViews.append(headers.back().get());
+        }
+        source->headerHeight = 30;
+        table->reloadData();
+        const auto shown = [&] {
+            QList<int> sections;
+            for (int s = 0; s < 40; ++s)
+                if (headers[size_t(s)]->parentWidget() == table.get() && headers[size_t(s)]->isVisible())
+                    sections << s;
+            return sections;
+        };
+        QCOMPARE(shown(), (QList<int> { 0, 1, 2 }));
+        QVERIFY(!headers[3]->parentWidget());
+        table->setContentOffset(QPointF(0, 162 * 20 - 10));
+        QCOMPARE(shown(), (QList<int> { 20, 21, 22 }));
+        QCOMPARE(headers[20]->geometry(), QRect(0, 10, 320, 30));
+        table->setContentOffset(QPointF(0, 170));
+        QCOMPARE(shown(), (QList<int> { 1, 2, 3, 4 }));
+        QVERIFY(!headers[0]->isVisible());
+    }
+
     // Insets widen the scrolling range; content resting outside a new range moves inside it,
     // over the time given.
     void insetsAndOffsets()

@@ -301,7 +301,11 @@ void ScriptedPeer::process(QTcpSocket *socket)
         }
         c.buffer.remove(0, end);
 
-        const ScriptedReply reply = m_queue.isEmpty() ? m_default : m_queue.takeFirst();
+        ScriptedReply reply = m_default;
+        if (!m_queue.isEmpty())
+            reply = m_queue.takeFirst();
+        else if (m_responder)
+            reply = m_responder(request);
         ++m_seen;
         if (m_recording)
             m_requests.append(request);

@@ -10,6 +10,7 @@
 #include <QString>
 #include <QUrl>
 
+#include <functional>
 #include <optional>
 
 class QTcpServer;
@@ -89,8 +90,10 @@ struct ScriptedReply {
 
 // A loopback HTTP/1.1 peer for wire tests. It listens on 127.0.0.1 at a free port, records
 // every request and answers each with the next queued reply, or with the default reply when
-// the queue is empty (at first {"status":0}). It closes a connection after answering when the
-// request or the reply says "Connection: close", otherwise keeps it for further requests.
+// the queue is empty (at first {"status":0}), or by its responder, when one is set, from the
+// request itself (a benchmark serving many paths). It closes a connection after answering
+// when the request or the reply says "Connection: close", otherwise keeps it for further
+// requests.
 //
 //     ZVTest::ScriptedPeer peer;
 //     peer.enqueue(ScriptedReply::json(R"({"status":3,"info":"x"})"));
@@ -112,6 +115,9 @@ public:
 
     void enqueue(const ScriptedReply &reply);
     void setDefaultReply(const ScriptedReply &reply);
+    // Answers what the queue does not; an empty function puts the default reply back.
+    using Responder = std::function<ScriptedReply(const RecordedRequest &request)>;
+    void setResponder(Responder responder) { m_responder = std::move(responder); }
     int queuedCount() const { return int(m_queue.size()); }
 
     // Turning recording off keeps long runs (benchmarks) from growing without bound.
@@ -148,6 +154,7 @@ private:
     QHash<QTcpSocket *, Connection> m_connectionsBySocket;
     QList<ScriptedReply> m_queue;
     ScriptedReply m_default;
+    Responder m_responder;
     QList<RecordedRequest> m_requests;
     bool m_recording = true;
     int m_seen = 0;
