@@ -19,6 +19,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <map>
 #include <string>
 #include <vector>
@@ -182,25 +183,37 @@ void BM_HttpTransfer(benchmark::State &state)
     }
 }
 
-BENCHMARK(BM_BareQNetworkAccessManager)->UseRealTime()->MinTime(1.0);
-BENCHMARK(BM_HttpTransfer)->UseRealTime()->MinTime(1.0);
-BENCHMARK(BM_ZVHTTPRequest)->UseRealTime()->MinTime(1.0);
+BENCHMARK(BM_BareQNetworkAccessManager)->UseRealTime()->MinTime(0.5);
+BENCHMARK(BM_HttpTransfer)->UseRealTime()->MinTime(0.5);
+BENCHMARK(BM_ZVHTTPRequest)->UseRealTime()->MinTime(0.5);
 
 // Keeps each benchmark's median real time per iteration (or its single run's), for the ratio.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
     std::map<std::string, double> median;
     std::map<std::string, double> single;
+    // The fastest repetition: what the exchange costs with the least of the machine's noise
+    // on top, which only ever adds.
+    std::map<std::string, double> fastest;
     void ReportRuns(const std::vector<Run> &runs) override
     {
         for (const Run &run : runs) {
             const std::string name = run.run_name.function_name;
-            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median")
+            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median") {
                 median[name] = run.GetAdjustedRealTime();
-            else if (run.run_type == Run::RT_Iteration && run.iterations > 0)
+            } else if (run.run_type == Run::RT_Iteration && run.iterations > 0) {
                 single[name] = run.GetAdjustedRealTime();
+                auto [it, added] = fastest.emplace(name, run.GetAdjustedRealTime());
+                if (!added)
+                    it->second = std::min(it->second, run.GetAdjustedRealTime());
+            }
         }
         ConsoleReporter::ReportRuns(runs);
+    }
+    double fastestTime(const std::string &name) const
+    {
+        auto it = fastest.find(name);
+        return it == fastest.end() ? 0 : it->second;
     }
     double time(const std::string &name) const
     {
@@ -230,7 +243,7 @@ int main(int argc, char **argv)
     // Loopback timings swing with the machine's load: by default repeat, interleaved, and
     // compare medians.
     std::vector<char *> args(argv, argv + argc);
-    std::string repetitions = "--benchmark_repetitions=7";
+    std::string repetitions = "--benchmark_repetitions=15";
     std::string interleave = "--benchmark_enable_random_interleaving=true";
     bool given = false;
     for (char *a : args)
@@ -251,6 +264,11 @@ int main(int argc, char **argv)
             std::printf("ratio ZVHTTPRequest / bare QNetworkAccessManager: %.3f\n", ours / bare);
         if (transfer > 0)
             std::printf("ratio HttpTransfer / bare QNetworkAccessManager: %.3f\n", transfer / bare);
+    }
+    if (const double fastestBare = reporter.fastestTime("BM_BareQNetworkAccessManager"); fastestBare > 0) {
+        std::printf("fastest repetitions: ZVHTTPRequest / bare %.3f, HttpTransfer / bare %.3f\n",
+            reporter.fastestTime("BM_ZVHTTPRequest") / fastestBare,
+            reporter.fastestTime("BM_HttpTransfer") / fastestBare);
     }
     benchmark::Shutdown();
     server = nullptr;

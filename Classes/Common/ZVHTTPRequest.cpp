@@ -34,6 +34,21 @@ bool isHex(char c)
 
 } // namespace
 
+// Marks the time a handler of the transfer's signals runs: the transfer must outlive it.
+struct ZVHTTPRequest::TransferSignal {
+    explicit TransferSignal(ZVHTTPRequest *request)
+        : request(request)
+    {
+        ++request->m_inTransferSignal;
+    }
+    ~TransferSignal()
+    {
+        if (request)
+            --request->m_inTransferSignal;
+    }
+    QPointer<ZVHTTPRequest> request;
+};
+
 ZVHTTPRequest::ZVHTTPRequest(QObject *parent)
     : QObject(parent)
 {
@@ -172,8 +187,12 @@ void ZVHTTPRequest::dropTransfer()
         return;
     transfer->disconnect(this);
     transfer->abort();
-    // Later: we may be inside one of its own signals.
-    transfer->deleteLater();
+    // Inside one of its own signals it goes later; otherwise at once, which spares the event
+    // loop a turn for it.
+    if (m_inTransferSignal > 0)
+        transfer->deleteLater();
+    else
+        delete transfer;
 }
 
 namespace {
@@ -262,6 +281,7 @@ void ZVHTTPRequest::startTransfer()
 
 void ZVHTTPRequest::onStarted(Platform::HttpTransfer *transfer)
 {
+    const TransferSignal inSignal(this);
     if (transfer != m_request || std::exchange(m_startReported, true))
         return;
     if (ZVHTTPRequestDelegate *d = delegate())
@@ -279,6 +299,7 @@ void ZVHTTPRequest::reportStarted()
 
 void ZVHTTPRequest::onHeaders(Platform::HttpTransfer *transfer)
 {
+    const TransferSignal inSignal(this);
     if (transfer != m_request)
         return;
 
@@ -315,6 +336,7 @@ void ZVHTTPRequest::onHeaders(Platform::HttpTransfer *transfer)
 
 void ZVHTTPRequest::onFinished(Platform::HttpTransfer *transfer)
 {
+    const TransferSignal inSignal(this);
     if (transfer != m_request)
         return;
     m_reply = ZVReply::fromBody(transfer->responseData());
@@ -362,6 +384,7 @@ void ZVHTTPRequest::setSessionExpiredHandler(SessionExpiredHandler handler)
 
 void ZVHTTPRequest::onFailed(Platform::HttpTransfer *transfer)
 {
+    const TransferSignal inSignal(this);
     if (transfer != m_request)
         return;
     m_err.reset();

@@ -143,4 +143,6 @@ private:
     int m_gatewayResends = 0;
     bool m_waitsForToken = false;
     bool m_startReported = false; // requestDidStarted told for the start under way
+    struct TransferSignal;
+    int m_inTransferSignal = 0; // handlers of the transfer's signals running
 };
