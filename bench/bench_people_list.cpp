@@ -15,6 +15,7 @@
 #include "ImageCache.h"
 #include "ImageLoader.h"
 #include "ImageView.h"
+#include "ProcessMemory.h"
 #include "ScriptedLocationManager.h"
 #include "ScriptedPeer.h"
 #include "ServiceFixture.h"
@@ -52,16 +53,7 @@ constexpr int kPeople = 10000;
 constexpr int kPageSize = 20;
 const QGeoCoordinate kHere(31.2304, 121.4737);
 
-double residentMiB()
-{
-    long pages = 0, resident = 0;
-    if (FILE *f = std::fopen("/proc/self/statm", "r")) {
-        if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2)
-            resident = 0;
-        std::fclose(f);
-    }
-    return double(resident) * double(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
-}
+using ZVTest::residentMiB;
 
 // Pages of "Api/user_near" and the avatars they name, from what the stand-in answered.
 class PeopleServer {

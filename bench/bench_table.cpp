@@ -6,6 +6,7 @@
 //     QT_QPA_PLATFORM=offscreen bench_table
 #include "Clock.h"
 #include "Images.h"
+#include "ProcessMemory.h"
 #include "ZVBasePullTableViewController.h"
 
 #include <benchmark/benchmark.h>
@@ -138,16 +139,7 @@ public:
     }
 };
 
-double residentMiB()
-{
-    long pages = 0, resident = 0;
-    if (FILE *f = std::fopen("/proc/self/statm", "r")) {
-        if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2)
-            resident = 0;
-        std::fclose(f);
-    }
-    return double(resident) * double(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
-}
+using ZVTest::residentMiB;
 
 std::unique_ptr<BenchScreen> makeScreen(int pages)
 {
