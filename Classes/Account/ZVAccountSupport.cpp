@@ -76,3 +76,31 @@ void ZVAccountSupport::adoptContent(Platform::ScrollView *scrollView, int conten
     }
     scrollView->setContentSize(QSizeF(scrollView->width(), bottom));
 }
+
+namespace {
+
+QStringList numbered(int from, int to, const QString &format)
+{
+    QStringList items;
+    items.reserve(to - from + 1);
+    for (int n = from; n <= to; ++n)
+        items.append(format.arg(n));
+    return items;
+}
+
+} // namespace
+
+QStringList ZVAccountSupport::ageChoices()
+{
+    return numbered(0, 99, QStringLiteral("%1岁"));
+}
+
+QStringList ZVAccountSupport::heightChoices()
+{
+    return numbered(120, 239, QStringLiteral("%1cm"));
+}
+
+QStringList ZVAccountSupport::weightChoices()
+{
+    return numbered(30, 99, QStringLiteral("%1kg"));
+}

@@ -2,6 +2,7 @@
 
 #include <QJsonObject>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 
 class QAbstractButton;
@@ -32,6 +33,15 @@ public:
     // (the user name is `username`, or the reply's own when that is empty), tells the
     // application delegate that `sender` finished and answers true; otherwise stores nothing.
     static bool signInWithReply(ZVBaseViewController *sender, const ZVReply &reply, const QString &username = {});
+
+    // The body facts' picker choices, as registration and profile editing offer them, and the
+    // row each picker opens on (20岁, 160cm, 50kg).
+    static QStringList ageChoices(); // "0岁" to "99岁"
+    static QStringList heightChoices(); // "120cm" to "239cm"
+    static QStringList weightChoices(); // "30kg" to "99kg"
+    static constexpr quint32 kAgeChoiceShown = 20;
+    static constexpr quint32 kHeightChoiceShown = 40;
+    static constexpr quint32 kWeightChoiceShown = 20;
 
     // A choice button once chosen: its title, in grey.
     static void showChosen(QAbstractButton *button, const QString &title);

@@ -13,15 +13,6 @@
 #include <QPainterPath>
 
 namespace {
-QStringList numbered(int from, int to, const QString &format)
-{
-    QStringList items;
-    items.reserve(to - from + 1);
-    for (int n = from; n <= to; ++n)
-        items.append(format.arg(n));
-    return items;
-}
-
 // The leading number of a picker text ("20岁" gives 20).
 int leadingNumber(const QString &text)
 {
@@ -91,17 +82,17 @@ void ZVRegistEntreInfoViewController::showPicker(int tag, const QStringList &ite
 
 void ZVRegistEntreInfoViewController::doChooseAge()
 {
-    showPicker(AgePicker, numbered(0, 99, QStringLiteral("%1岁")), 20);
+    showPicker(AgePicker, ZVAccountSupport::ageChoices(), ZVAccountSupport::kAgeChoiceShown);
 }
 
 void ZVRegistEntreInfoViewController::doChooseHeight()
 {
-    showPicker(HeightPicker, numbered(120, 239, QStringLiteral("%1cm")), 40);
+    showPicker(HeightPicker, ZVAccountSupport::heightChoices(), ZVAccountSupport::kHeightChoiceShown);
 }
 
 void ZVRegistEntreInfoViewController::doChooseWeight()
 {
-    showPicker(WeightPicker, numbered(30, 99, QStringLiteral("%1kg")), 20);
+    showPicker(WeightPicker, ZVAccountSupport::weightChoices(), ZVAccountSupport::kWeightChoiceShown);
 }
 
 void ZVRegistEntreInfoViewController::pickerViewDidSelectedString(ZVPickerView *pickerView, const QString &string)

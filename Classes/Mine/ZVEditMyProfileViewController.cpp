@@ -12,15 +12,6 @@
 #include "ZVSettings.h"
 
 namespace {
-QStringList numbered(int from, int to, const QString &format)
-{
-    QStringList items;
-    items.reserve(to - from + 1);
-    for (int n = from; n <= to; ++n)
-        items.append(format.arg(n));
-    return items;
-}
-
 // A choice label's value without its unit ("20岁" gives "20").
 QString withoutUnit(const QString &text, int unitLength)
 {
@@ -87,17 +78,17 @@ void ZVEditMyProfileViewController::showPicker(int tag, const QStringList &items
 
 void ZVEditMyProfileViewController::doChooseAge()
 {
-    showPicker(AgePicker, numbered(0, 99, QStringLiteral("%1岁")), 20);
+    showPicker(AgePicker, ZVAccountSupport::ageChoices(), ZVAccountSupport::kAgeChoiceShown);
 }
 
 void ZVEditMyProfileViewController::doChooseHeight()
 {
-    showPicker(HeightPicker, numbered(120, 239, QStringLiteral("%1cm")), 40);
+    showPicker(HeightPicker, ZVAccountSupport::heightChoices(), ZVAccountSupport::kHeightChoiceShown);
 }
 
 void ZVEditMyProfileViewController::doChooseWeight()
 {
-    showPicker(WeightPicker, numbered(30, 99, QStringLiteral("%1kg")), 20);
+    showPicker(WeightPicker, ZVAccountSupport::weightChoices(), ZVAccountSupport::kWeightChoiceShown);
 }
 
 void ZVEditMyProfileViewController::doChooseCity()
