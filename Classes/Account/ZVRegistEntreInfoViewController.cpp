@@ -156,18 +156,11 @@ void ZVRegistEntreInfoViewController::imagePickerDidFinishPicking(
 void ZVRegistEntreInfoViewController::upload(const QImage &image)
 {
     const QByteArray jpeg = ZVUploadPicture::jpeg(image);
-    ZVSendOptions options;
     // A newer picture replaces an upload still running; only the newer one can set photoInfo.
-    options.kind = kUploadKind;
-    options.loadingText = QStringLiteral("正在上传");
-    options.onFailure = [this](const ZVReply &) {
-        dataLoadDidFailed(QStringLiteral("上传失败"), false);
-        return true;
-    };
     send(
         ZVAccountApi::uploadImage(jpeg),
         [this](const ZVReply &reply) { m_photoInfo = reply.dataDic().getValidStringValueFromDic("image"); },
-        std::move(options));
+        uploadOptions(kUploadKind));
 }
 
 void ZVRegistEntreInfoViewController::doFinish()

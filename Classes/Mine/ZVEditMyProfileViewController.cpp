@@ -176,13 +176,6 @@ void ZVEditMyProfileViewController::imagePickerDidFinishPicking(
 
 void ZVEditMyProfileViewController::uploadAvatar(const QByteArray &jpeg)
 {
-    ZVSendOptions options;
-    options.kind = kAvatarKind;
-    options.loadingText = QStringLiteral("正在上传");
-    options.onFailure = [this](const ZVReply &) {
-        dataLoadDidFailed(QStringLiteral("上传失败"), false);
-        return true;
-    };
     send(
         ZVMineApi::uploadImage(jpeg),
         [this](const ZVReply &reply) {
@@ -195,18 +188,11 @@ void ZVEditMyProfileViewController::uploadAvatar(const QByteArray &jpeg)
             m_photoInfo = image;
             ZVMineSupport::showAvatar(ui.userIconImageView, m_photoInfo);
         },
-        std::move(options));
+        uploadOptions(kAvatarKind));
 }
 
 void ZVEditMyProfileViewController::uploadAlbumPhoto(const QByteArray &jpeg)
 {
-    ZVSendOptions options;
-    options.kind = kAlbumKind;
-    options.loadingText = QStringLiteral("正在上传");
-    options.onFailure = [this](const ZVReply &) {
-        dataLoadDidFailed(QStringLiteral("上传失败"), false);
-        return true;
-    };
     send(
         ZVPhotoApi::photoUpload(jpeg),
         [this](const ZVReply &reply) {
@@ -214,7 +200,7 @@ void ZVEditMyProfileViewController::uploadAlbumPhoto(const QByteArray &jpeg)
             ui.editPhotoListView->addNewImageUrl(data.getValidStringValueFromDic("big_image"),
                 data.getValidStringValueFromDic("small_image"), reply.dic().getValidStringValueFromDic("insert_id"));
         },
-        std::move(options));
+        uploadOptions(kAlbumKind));
 }
 
 void ZVEditMyProfileViewController::editPhotoListViewDidSelectedPhoto(ZVEditPhotoListView *, ZVEditPhotoCellView *cell)

@@ -137,19 +137,12 @@ void ZVFeedbackViewController::imagePickerDidFinishPicking(
 void ZVFeedbackViewController::upload(const QImage &image)
 {
     const QByteArray jpeg = ZVUploadPicture::jpeg(image);
-    ZVSendOptions options;
-    options.kind = kUploadKind;
-    options.loadingText = QStringLiteral("正在上传");
     // The picture stays in view; the address keeps its earlier value, so the comment goes
     // without this picture unless a later upload succeeds.
-    options.onFailure = [this](const ZVReply &) {
-        dataLoadDidFailed(QStringLiteral("上传失败"), false);
-        return true;
-    };
     send(
         ZVMoreApi::uploadCommonImage(jpeg),
         [this](const ZVReply &reply) { m_imgInfo = reply.dataDic().getValidStringValueFromDic("image"); },
-        std::move(options));
+        uploadOptions(kUploadKind));
 }
 
 void ZVFeedbackViewController::doFeedback()

@@ -60,6 +60,18 @@ ZVHTTPRequest *ZVBaseViewController::send(
     return sent;
 }
 
+ZVSendOptions ZVBaseViewController::uploadOptions(const QString &kind)
+{
+    ZVSendOptions options;
+    options.kind = kind;
+    options.loadingText = QStringLiteral("正在上传");
+    options.onFailure = [this](const ZVReply &) {
+        dataLoadDidFailed(QStringLiteral("上传失败"), false);
+        return true;
+    };
+    return options;
+}
+
 ZVHTTPRequest *ZVBaseViewController::sentRequest(const QString &kind) const
 {
     const auto it = m_sent.constFind(kind);

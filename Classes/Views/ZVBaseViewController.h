@@ -85,6 +85,9 @@ public:
     // Answers the request (owned by the screen) for callers that watch it.
     ZVHTTPRequest *send(
         const ZVApiCall &call, std::function<void(const ZVReply &)> onReply, ZVSendOptions options = {});
+    // What a picture upload sends with: its kind, "正在上传", and a failure shown as "上传失败"
+    // with no retry (the picture stays in view; a new pick sends again).
+    ZVSendOptions uploadOptions(const QString &kind);
     // The running or last request of a kind, if the screen still has it.
     ZVHTTPRequest *sentRequest(const QString &kind) const;
 
