@@ -1,6 +1,7 @@
 #include "Application.h"
 
 #include "FirstFrame.h"
+#include "StyleSheet.h"
 #include "ViewController.h"
 #include "WindowShell.h"
 
@@ -138,29 +139,15 @@ void Application::installAppLooks()
     if (installed)
         return;
     installed = true;
-    QFile file(QStringLiteral(":/style/zelvo.qss"));
-    if (!file.open(QIODevice::ReadOnly))
+    const StyleSheet &sheet = StyleSheet::app();
+    if (sheet.text().isEmpty())
         return;
-    const QString sheet = QString::fromUtf8(file.readAll());
-    // The theme colour is written once in the sheet, on the accent rule; as the palette's
-    // highlight it reaches the rules (palette(highlight)) and painted widgets.
-    // The probe needs that rule only: the whole sheet is parsed once, for the application.
-    QString accentRule = sheet;
-    const qsizetype start = sheet.indexOf(QLatin1String("*[styleClass=\"accent\"]"));
-    const qsizetype end = start < 0 ? -1 : sheet.indexOf(QLatin1Char('}'), start);
-    if (end > start)
-        accentRule = sheet.mid(start, end - start + 1);
+    // The theme colour is named once in the sheet; as the palette's highlight it reaches the
+    // rules that say palette(highlight) and the widgets that paint it.
     QPalette palette = QApplication::palette();
-    {
-        // Gone before the application sheet comes, which would polish it once more.
-        QWidget probe;
-        probe.setProperty("styleClass", QStringLiteral("accent"));
-        probe.setStyleSheet(accentRule);
-        probe.ensurePolished();
-        palette.setColor(QPalette::Highlight, probe.palette().color(QPalette::Highlight));
-    }
+    palette.setColor(QPalette::Highlight, sheet.color(QStringLiteral("accent")));
     QApplication::setPalette(palette);
-    qApp->setStyleSheet(sheet);
+    qApp->setStyleSheet(sheet.text());
 }
 
 bool Application::installQtTranslations()

@@ -35,7 +35,7 @@ public:
     static void installAppFont();
     // The font and the application style sheet (:/style/zelvo.qss, when the program carries
     // it), installed once at start so the app, the tests and the gallery look the same. The
-    // sheet's accent rule gives the palette its highlight, the theme colour.
+    // sheet's accent colour becomes the palette's highlight, the theme colour.
     static void installAppLooks();
     static QString appFontFamily();
     // The client's font at a size in points (pixels on the 320-point canvas).

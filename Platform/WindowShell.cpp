@@ -1,6 +1,7 @@
 #include "WindowShell.h"
 
 #include "Clock.h"
+#include "StyleSheet.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -55,7 +56,7 @@ WindowShell::WindowShell(QWidget *parent)
     m_root->setObjectName(QStringLiteral("rootView"));
     m_root->setAutoFillBackground(true);
     QPalette pal = m_root->palette();
-    pal.setColor(QPalette::Window, QColor(242, 242, 242));
+    pal.setColor(QPalette::Window, StyleSheet::app().color(QStringLiteral("canvas")));
     m_root->setPalette(pal);
     auto *bar = new StatusBar(this);
     bar->setGeometry(0, 0, kWidth, kStatusBarHeight);

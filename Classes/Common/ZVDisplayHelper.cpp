@@ -1,11 +1,12 @@
 #include "ZVDisplayHelper.h"
 
 #include "Clock.h"
+#include "StyleSheet.h"
 #include "ZVSettings.h"
 
 QColor ZVDisplayHelper::themeColor(float alpha)
 {
-    QColor color(32, 188, 181);
+    QColor color = Platform::StyleSheet::app().color(QStringLiteral("accent"));
     color.setAlphaF(qBound(0.0f, alpha, 1.0f));
     return color;
 }

@@ -3,6 +3,7 @@
 #include "Application.h"
 #include "DeviceInfo.h"
 #include "NavigationController.h"
+#include "StyleSheet.h"
 #include "WindowShell.h"
 #include "ZVApiCall.h"
 #include "ZVDisplayHelper.h"
@@ -181,8 +182,7 @@ void ZVBaseViewController::viewDidLoad()
     const int S = statusBarAllowance();
     v->setAutoFillBackground(true);
     QPalette pal = v->palette();
-    // White 0.95.
-    pal.setColor(QPalette::Window, QColor(242, 242, 242));
+    pal.setColor(QPalette::Window, Platform::StyleSheet::app().color(QStringLiteral("canvas")));
     v->setPalette(pal);
 
     const int W = v->width();

@@ -5,6 +5,7 @@
 #include "Application.h"
 #include "ImageView.h"
 #include "Images.h"
+#include "StyleSheet.h"
 #include "ZVDisplayHelper.h"
 
 #include <QEvent>
@@ -278,7 +279,7 @@ bool ZVWarningView::eventFilter(QObject *watched, QEvent *event)
 void ZVWarningView::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
-    p.fillRect(rect(), QColor(0, 0, 0, 26));
+    p.fillRect(rect(), Platform::StyleSheet::app().color(QStringLiteral("shadeDim")));
 }
 
 void ZVWarningView::mousePressEvent(QMouseEvent *event)

@@ -1,6 +1,7 @@
 // The application style sheet: installed at start, it carries the theme colour, a rule for every
 // style class the layouts name, and the looks of the panels built in code.
 #include "ActionSheet.h"
+#include "StyleSheet.h"
 #include "TestEnvironment.h"
 #include "ZVAccountSupport.h"
 #include "ZVDisplayHelper.h"
@@ -41,6 +42,45 @@ private Q_SLOTS:
         QLabel step;
         step.setProperty("styleClass", QStringLiteral("stepOn"));
         QCOMPARE(textColour(&step), ZVDisplayHelper::themeColor());
+    }
+
+    // Colours are named once: the rules of the sheet use names only, the installed sheet has
+    // every name replaced, and code gets the same colour by name.
+    void coloursAreNamedOnce()
+    {
+        const QString source = readAll(QStringLiteral(":/style/zelvo.qss"));
+        const QRegularExpression definition(QStringLiteral(R"(^\s*@\w+\s*:)"));
+        const QRegularExpression raw(QStringLiteral(R"(\brgba?\(|#[0-9a-fA-F]{3,8}\b)"));
+        for (const QString &line : source.split(QLatin1Char('\n'))) {
+            if (!definition.match(line).hasMatch())
+                QVERIFY2(!raw.match(line).hasMatch(), qPrintable(line));
+        }
+        const Platform::StyleSheet &sheet = Platform::StyleSheet::app();
+        QVERIFY(!sheet.tokens().isEmpty());
+        QVERIFY2(!sheet.text().contains(QLatin1Char('@')), "a name the sheet does not define");
+        QCOMPARE(qApp->styleSheet(), sheet.text());
+        QCOMPARE(sheet.color(QStringLiteral("canvas")), QColor(242, 242, 242));
+        QCOMPARE(sheet.color(QStringLiteral("shadePanel")), QColor(0, 0, 0, 179));
+        QVERIFY(!sheet.color(QStringLiteral("noSuchColour")).isValid());
+    }
+
+    void namesAreReplaced_data()
+    {
+        QTest::addColumn<QString>("source");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("use") << QStringLiteral("@ink: rgb(1, 2, 3);\nQLabel { color: @ink; }")
+                             << QStringLiteral("\nQLabel { color: rgb(1, 2, 3); }");
+        QTest::newRow("longer name first") << QStringLiteral("@a: red;\n@ab: blue;\nQLabel { color: @ab; background: @a; }")
+                                           << QStringLiteral("\n\nQLabel { color: blue; background: red; }");
+        QTest::newRow("commented definition") << QStringLiteral("@ink: #010203; /* why */\nQLabel { color: @ink; }")
+                                              << QStringLiteral("\nQLabel { color: #010203; }");
+        QTest::newRow("unknown stays") << QStringLiteral("QLabel { color: @nope; }") << QStringLiteral("QLabel { color: @nope; }");
+    }
+    void namesAreReplaced()
+    {
+        QFETCH(QString, source);
+        QFETCH(QString, text);
+        QCOMPARE(Platform::StyleSheet(source).text(), text);
     }
 
     // Looks live in the one sheet: a layout carries no style sheet of its own, and every style
