@@ -299,6 +299,8 @@ int ServiceMain::run(int argc, char **argv)
         std::fprintf(stdout, "zelvo-service listening on http://%s/\n", qPrintable(authority));
         std::fflush(stdout);
         exitCode = app.exec();
+        // Waiting logins hold connections, which must not outlive the front.
+        account.dropWaitingLogins();
     }
     db.close();
     ::close(signalPipe[0]);
