@@ -35,6 +35,7 @@
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QHostAddress>
 #include <QSocketNotifier>
 #include <QStandardPaths>
@@ -46,6 +47,7 @@
 #include <csignal>
 #include <cstdio>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -98,6 +100,8 @@ int fail(const QString &message)
 
 int ServiceMain::run(int argc, char **argv)
 {
+    // Everything the service writes (database, journal, pictures, secrets) is the owner's alone.
+    ::umask(0077);
     if (argc > 1 && qstrcmp(argv[1], "admin") == 0)
         return ServiceAdmin::run(argc, argv);
 
@@ -164,6 +168,8 @@ int ServiceMain::run(int argc, char **argv)
     if (!QDir().mkpath(dataDir))
         return fail(QStringLiteral("cannot create data folder %1").arg(dataDir));
     dataDir = QDir(dataDir).absolutePath();
+    if (!QFile::setPermissions(dataDir, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner))
+        return fail(QStringLiteral("cannot make data folder %1 owner-only").arg(dataDir));
 
     const bool dev = parser.isSet(devOption);
     double demoLat = 0, demoLng = 0;

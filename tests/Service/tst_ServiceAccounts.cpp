@@ -7,6 +7,8 @@
 #include <QSqlQuery>
 #include <QtTest>
 
+#include <sys/stat.h>
+
 // Accounts over real HTTP: sign-up with SMS codes, login, password reset, and the rules
 // that keep them safe.
 class tst_ServiceAccounts : public QObject {
@@ -392,6 +394,54 @@ private Q_SLOTS:
         const auto fresh = service->login(account.username, QStringLiteral("fresh123"));
         QVERIFY(fresh.isValid());
         QCOMPARE(status(info(fresh.token)), 0);
+    }
+
+    // Hashes, numbers and addresses: the data folder and everything in it are the owner's alone,
+    // from the start and again for files an older version left readable.
+    void keepsItsDataOwnerOnly()
+    {
+        const auto mode = [](const QString &path) {
+            struct stat st { };
+            return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? int(st.st_mode & 0777) : -1;
+        };
+        QTemporaryDir root;
+        const QString dir = root.filePath(QStringLiteral("data"));
+        const QString file = dir + QStringLiteral("/zelvo.sqlite");
+        {
+            ZVServiceFixture own(true, { QStringLiteral("--data-dir"), dir });
+            QVERIFY(own.isRunning());
+            const auto account = own.registerUser(QStringLiteral("13900000003"));
+            QVERIFY(own.upload(QStringLiteral("Api/upload_image"), {}, ZVServiceFixture::sampleJpeg(), account.token)
+                        .value(QStringLiteral("status"))
+                        .toInt()
+                == 0);
+            QCOMPARE(mode(dir), 0700);
+            QCOMPARE(mode(file), 0600);
+            QCOMPARE(mode(file + QStringLiteral("-wal")), 0600);
+            QCOMPARE(mode(file + QStringLiteral("-shm")), 0600);
+            QCOMPARE(mode(dir + QStringLiteral("/images")), 0700);
+            const QStringList pictures = QDir(dir + QStringLiteral("/images")).entryList(QDir::Files);
+            QVERIFY(!pictures.isEmpty());
+            for (const QString &name : pictures)
+                QCOMPARE(mode(dir + QStringLiteral("/images/") + name), 0600);
+            QVERIFY(own.stop());
+        }
+        for (const char *suffix : { "-wal", "-shm" }) {
+            QFile journal(file + QLatin1String(suffix));
+            QVERIFY(journal.open(QIODevice::WriteOnly | QIODevice::Append));
+        }
+        for (const QString &path : { dir, dir + QStringLiteral("/images") })
+            QVERIFY(::chmod(QFile::encodeName(path).constData(), 0755) == 0);
+        for (const char *suffix : { "", "-wal", "-shm" })
+            QVERIFY(::chmod(QFile::encodeName(file + QLatin1String(suffix)).constData(), 0644) == 0);
+
+        ZVServiceFixture again(true, { QStringLiteral("--data-dir"), dir });
+        QVERIFY(again.isRunning());
+        QCOMPARE(mode(dir), 0700);
+        QCOMPARE(mode(dir + QStringLiteral("/images")), 0700);
+        for (const char *suffix : { "", "-wal", "-shm" })
+            QCOMPARE(mode(file + QLatin1String(suffix)), 0600);
+        QVERIFY(again.login(QStringLiteral("13900000003")).isValid());
     }
 
     void sessionsEndAfterThirtyIdleDays()
