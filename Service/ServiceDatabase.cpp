@@ -255,6 +255,11 @@ const QList<QStringList> &migrations()
             QStringLiteral("CREATE TABLE IF NOT EXISTS demo_people (uid INTEGER PRIMARY KEY REFERENCES users(id) ON "
                            "DELETE CASCADE)"),
         },
+        {
+            // Open payment orders, found by account (bounded per account) and by age (lapsing).
+            QStringLiteral("CREATE INDEX pay_orders_open ON pay_orders(uid, create_time) WHERE paid_time IS NULL"),
+            QStringLiteral("CREATE INDEX pay_orders_lapse ON pay_orders(create_time) WHERE paid_time IS NULL"),
+        },
     };
     return steps;
 }

@@ -875,6 +875,40 @@ private Q_SLOTS:
         QVERIFY(!order2.isEmpty() && order2 != order);
     }
 
+    void payPagesFloodLapsesTheOldestOrders()
+    {
+        const Account target = user(*service, 0);
+        static const QRegularExpression orderField(QStringLiteral("name=\"order\" value=\"([0-9a-f]{32})\""));
+        const QString query = QStringLiteral("Api/pay?coins=10&username=%1&type=zhifubao").arg(target.username);
+        QStringList orders;
+        for (int i = 0; i < 30; ++i)
+            orders.append(orderField.match(QString::fromUtf8(service->request("GET", query).body)).captured(1));
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("orders"));
+        db.setDatabaseName(service->dataDir() + QStringLiteral("/zelvo.sqlite"));
+        QVERIFY(db.open());
+        {
+            QSqlQuery open(db);
+            QVERIFY(
+                open.prepare(QStringLiteral("SELECT COUNT(*) FROM pay_orders WHERE uid = ? AND paid_time IS NULL")));
+            open.addBindValue(target.uid.toLongLong());
+            QVERIFY(open.exec() && open.next());
+            QCOMPARE(open.value(0).toInt(), 20);
+        }
+        db.close();
+        db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(QStringLiteral("orders"));
+        const auto confirm = [&](const QString &order) {
+            return service
+                ->request(
+                    "POST", QStringLiteral("Api/pay"), "order=" + order.toLatin1(), "application/x-www-form-urlencoded")
+                .httpStatus;
+        };
+        QCOMPARE(confirm(orders.first()), 404);
+        QCOMPARE(confirm(orders[9]), 404);
+        QCOMPARE(confirm(orders[10]), 200);
+        QCOMPARE(confirm(orders.last()), 200);
+    }
+
     void payPageRefusesBadOrders_data()
     {
         QTest::addColumn<QString>("coins");
