@@ -446,6 +446,12 @@ private Q_SLOTS:
                                                << "100.0" << 0 << QString();
         QTest::newRow("stale price") << "coins"
                                      << "90" << 1 << QStringLiteral("对方的约会价格已变更，请刷新后重新发起约会");
+        QTest::newRow("price in exponent form")
+            << "coins"
+            << "1e2" << 1 << QStringLiteral("对方的约会价格已变更，请刷新后重新发起约会");
+        QTest::newRow("price in hexadecimal")
+            << "coins"
+            << "0x64" << 1 << QStringLiteral("对方的约会价格已变更，请刷新后重新发起约会");
         QTest::newRow("no price") << "coins"
                                   << "" << 1 << QStringLiteral("对方的约会价格已变更，请刷新后重新发起约会");
         QTest::newRow("someone else as asker") << "uid_ask"
@@ -655,6 +661,49 @@ private Q_SLOTS:
         QCOMPARE(status(service->post(QStringLiteral("Api/chat_info"),
                      { { QStringLiteral("eid"), p.eid }, { QStringLiteral("uid"), stranger.uid } }, stranger.token)),
             11);
+    }
+
+    // The client offers chat and complaints while an appointment is under way or in dispute.
+    void chatAndComplaintOnlyWhileOffered_data()
+    {
+        QTest::addColumn<QString>("state");
+        QTest::addColumn<bool>("offered");
+        for (const char *state : { "0", "1", "2", "3", "4", "5", "6" }) {
+            const bool offered = QByteArray("1236").contains(state);
+            QTest::newRow(state) << QString::fromLatin1(state) << offered;
+        }
+    }
+    void chatAndComplaintOnlyWhileOffered()
+    {
+        QFETCH(QString, state);
+        QFETCH(bool, offered);
+        const Pair p = pairIn(*service, state);
+        QVERIFY(!p.eid.isEmpty());
+        for (const Account *writer : { &p.asker, &p.receiver }) {
+            const Account &other = writer == &p.asker ? p.receiver : p.asker;
+            const QJsonObject chat = service->post(QStringLiteral("Api/chat"),
+                { { QStringLiteral("eid"), p.eid }, { QStringLiteral("uid_to"), writer->uid },
+                    { QStringLiteral("uid_from"), other.uid }, { QStringLiteral("message"), QStringLiteral("你好") } },
+                writer->token);
+            const QJsonObject complaint = service->post(QStringLiteral("Api/complain_user"),
+                { { QStringLiteral("eid"), p.eid }, { QStringLiteral("uid"), writer->uid },
+                    { QStringLiteral("back_coins"), QStringLiteral("迟到") },
+                    { QStringLiteral("complainer"), other.uid } },
+                writer->token);
+            QCOMPARE(status(chat), offered ? 0 : 1);
+            QCOMPARE(status(complaint), offered ? 0 : 1);
+            if (!offered) {
+                QCOMPARE(info(chat), QStringLiteral("当前约会状态不能聊天"));
+                QCOMPARE(info(complaint), QStringLiteral("当前约会状态不能投诉"));
+            }
+        }
+        const QJsonArray chats
+            = service
+                  ->post(QStringLiteral("Api/chat_info"),
+                      { { QStringLiteral("eid"), p.eid }, { QStringLiteral("uid"), p.asker.uid } }, p.asker.token)
+                  .value(QStringLiteral("chats"))
+                  .toArray();
+        QCOMPARE(chats.size(), offered ? 2 : 0);
     }
 
     void everyEventNoticesTheOtherParty()
