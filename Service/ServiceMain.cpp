@@ -134,8 +134,12 @@ int ServiceMain::run(int argc, char **argv)
     const QCommandLineOption connectionsOption(QStringLiteral("max-connections"),
         QStringLiteral("Open connections at most; more are answered 503 and closed."), QStringLiteral("N"),
         QStringLiteral("512"));
+    const QCommandLineOption publicOption(QStringLiteral("public-base"),
+        QStringLiteral("The web site's address as clients reach it, where social sign-ins may land (default: the "
+                       "listening address)."),
+        QStringLiteral("URL"));
     parser.addOptions({ listenOption, dataOption, devOption, latestOption, updateOption, demoOption, walletOption,
-        idleOption, connectionsOption });
+        idleOption, connectionsOption, publicOption });
     parser.process(app);
 
     const QString latestVersion = parser.value(latestOption).trimmed();
@@ -147,6 +151,16 @@ int ServiceMain::run(int argc, char **argv)
         if (latestVersion.isEmpty() || !url.isValid() || url.host().isEmpty()
             || (url.scheme() != QLatin1String("http") && url.scheme() != QLatin1String("https")))
             return fail(QStringLiteral("--latest-version and --update-url (an http or https URL) go together"));
+    }
+
+    QString publicBase = parser.value(publicOption).trimmed();
+    if (!publicBase.isEmpty()) {
+        const QUrl url(publicBase, QUrl::StrictMode);
+        if (!url.isValid() || url.host().isEmpty() || url.hasQuery() || url.hasFragment() || !url.userInfo().isEmpty()
+            || (url.scheme() != QLatin1String("http") && url.scheme() != QLatin1String("https")))
+            return fail(QStringLiteral("--public-base wants an http or https URL such as https://zelvo.example/"));
+        if (!publicBase.endsWith(QLatin1Char('/')))
+            publicBase += QLatin1Char('/');
     }
 
     QString host;
@@ -302,6 +316,7 @@ int ServiceMain::run(int argc, char **argv)
             = address.protocol() == QAbstractSocket::IPv6Protocol ? QStringLiteral("[%1]").arg(host) : host;
         const QString authority = QStringLiteral("%1:%2").arg(hostText).arg(bound);
         server.setAuthority(authority);
+        social.setPublicBase(publicBase.isEmpty() ? QStringLiteral("http://%1/").arg(authority) : publicBase);
         std::fprintf(stdout, "zelvo-service listening on http://%s/\n", qPrintable(authority));
         std::fflush(stdout);
         exitCode = app.exec();
