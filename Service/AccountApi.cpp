@@ -266,11 +266,12 @@ ServiceReply AccountApi::userPwd(const ServiceRequest &request)
             const auto check = m_ctx.sms.check(number, code);
             if (check != SmsCodes::Check::Accepted)
                 return Envelope::fail(Envelope::Refused, SmsCodes::infoFor(check));
-            if (!m_ctx.users.setPassword(uid, hash))
+            // The new password and the end of every old session are stored together.
+            ServiceTransaction tx(m_ctx.db);
+            if (!tx.isActive() || !m_ctx.users.setPassword(uid, hash) || !m_ctx.sessions.revokeAll(uid) || !tx.commit())
                 return Envelope::serverError();
             m_ctx.sms.consume(number);
             // Whoever held the old password loses every session and push binding with it.
-            m_ctx.sessions.revokeAll(uid);
             m_ctx.push.unbindUser(uid);
             m_ctx.throttle.clear(number);
             return Envelope::ok(QJsonObject(), QStringLiteral("密码修改成功"));
