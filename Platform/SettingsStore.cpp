@@ -1,10 +1,16 @@
 #include "SettingsStore.h"
 
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QSettings>
 #include <QStandardPaths>
 
 #include "Profile.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace Platform {
 
@@ -15,21 +21,50 @@ std::unique_ptr<SettingsStore> &standardStore()
     return store;
 }
 
+QString defaultFolder()
+{
+    QString dir = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
+    if (dir.isEmpty())
+        dir = QDir::homePath() + QStringLiteral("/.config");
+    return dir + QStringLiteral("/zelvo");
+}
+
 QString defaultPath()
 {
     const QByteArray env = qgetenv("ZELVO_SETTINGS_FILE");
     if (!env.isEmpty())
         return QString::fromLocal8Bit(env);
-    QString dir = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
-    if (dir.isEmpty())
-        dir = QDir::homePath() + QStringLiteral("/.config");
-    return dir + QStringLiteral("/zelvo/") + Profile::qualified(QStringLiteral("zelvo")) + QStringLiteral(".ini");
+    return defaultFolder() + QLatin1Char('/') + Profile::qualified(QStringLiteral("zelvo")) + QStringLiteral(".ini");
+}
+
+constexpr QFileDevice::Permissions OwnerFolder
+    = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
+
+// The file holds the account number and the live push token: the owner's alone. A folder made
+// here, and the client's own settings folder, are too (another folder named by a setting,
+// such as a test's, is left as it is). Rewrites keep the file's mode.
+void makeOwnerOnly(const QString &path)
+{
+    const QFileInfo info(path);
+    const QString folder = info.absolutePath();
+    if (!QFileInfo::exists(folder)) {
+        if (QDir().mkpath(folder))
+            QFile::setPermissions(folder, OwnerFolder);
+    } else if (QFileInfo(folder).canonicalFilePath() == QFileInfo(defaultFolder()).canonicalFilePath()) {
+        QFile::setPermissions(folder, OwnerFolder);
+    }
+    const QByteArray file = QFile::encodeName(info.absoluteFilePath());
+    const int fd = ::open(file.constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+    if (fd >= 0)
+        ::close(fd);
+    ::chmod(file.constData(), 0600);
 }
 } // namespace
 
 SettingsStore::SettingsStore(const QString &path)
-    : m_settings(std::make_unique<QSettings>(path, QSettings::IniFormat))
 {
+    makeOwnerOnly(path);
+    m_settings = std::make_unique<QSettings>(path, QSettings::IniFormat);
 }
 
 SettingsStore &SettingsStore::standard()

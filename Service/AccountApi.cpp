@@ -12,6 +12,7 @@
 #include "ServiceContext.h"
 #include "ServiceRequest.h"
 #include "ServiceRouter.h"
+#include "ServiceTransaction.h"
 #include "SessionStore.h"
 #include "SmsCodes.h"
 #include "UserStore.h"
@@ -34,6 +35,11 @@ ServiceReply badNumber()
 ServiceReply notRegistered()
 {
     return Envelope::fail(Envelope::Refused, QStringLiteral("该手机号未注册"));
+}
+
+ServiceReply tooManyTries()
+{
+    return Envelope::fail(Envelope::TooMany, QStringLiteral("密码错误次数过多，请15分钟后再试"));
 }
 
 std::optional<ServiceReply> checkPassword(const QString &password)
@@ -80,6 +86,11 @@ bool AccountApi::isMobileNumber(const QString &text)
 {
     static const QRegularExpression pattern(QStringLiteral("^\\+?[0-9]{8,20}$"));
     return pattern.match(text).hasMatch();
+}
+
+void AccountApi::dropWaitingLogins()
+{
+    m_logins.dropWaiting();
 }
 
 ServiceReply AccountApi::userCheck(const ServiceRequest &request)
@@ -174,12 +185,20 @@ ServiceReply AccountApi::userLogin(const ServiceRequest &request)
     if (!isMobileNumber(number))
         return badNumber();
     if (m_ctx.throttle.isBlocked(number))
-        return Envelope::fail(Envelope::TooMany, QStringLiteral("密码错误次数过多，请15分钟后再试"));
+        return tooManyTries();
+    if (!m_ctx.users.idForUsername(number))
+        return notRegistered();
+    return m_logins.enter(number, [this, number, password, request] { return loginTurn(number, password, request); });
+}
+
+// One login's check, when no other login of the number is being checked.
+ServiceReply AccountApi::loginTurn(const QString &number, const QString &password, const ServiceRequest &request)
+{
+    if (m_ctx.throttle.isBlocked(number))
+        return tooManyTries();
     const auto account = m_ctx.users.credentials(number);
     if (!account)
         return notRegistered();
-    // Counted as wrong until the hash says otherwise, so tries running side by side count too.
-    m_ctx.throttle.recordFailure(number);
     const PasswordHasher hasher = m_ctx.hasher;
     return ServiceReply::later([this, hasher, password, number, account = *account, request] {
         const bool right = hasher.verify(password, account.salt, account.key, account.iterations);
@@ -187,16 +206,40 @@ ServiceReply AccountApi::userLogin(const ServiceRequest &request)
         std::optional<PasswordHasher::Hash> raised;
         if (right && account.iterations < hasher.iterations())
             raised = hasher.hash(password);
-        return ServiceReply::Finish([this, right, raised, number, uid = account.uid, request]() -> ServiceReply {
-            if (!right)
-                return Envelope::fail(Envelope::Refused, QStringLiteral("密码错误"));
-            m_ctx.throttle.clear(number);
-            if (raised)
-                m_ctx.users.setPassword(uid, *raised);
-            m_ctx.users.touchLogin(uid);
-            return loggedIn(uid, request, QStringLiteral("登录成功"));
+        return ServiceReply::Finish([this, right, raised, number, account, request]() -> ServiceReply {
+            const ServiceReply reply = finishLogin(right, raised, number, account, request);
+            m_logins.leave(number);
+            return reply;
         });
     });
+}
+
+ServiceReply AccountApi::finishLogin(bool right, const std::optional<PasswordHasher::Hash> &raised,
+    const QString &number, const UserStore::Credentials &verified, const ServiceRequest &request)
+{
+    const auto wrong = [&] {
+        m_ctx.throttle.recordFailure(number);
+        return Envelope::fail(Envelope::Refused, QStringLiteral("密码错误"));
+    };
+    if (!right)
+        return wrong();
+    ServiceTransaction tx(m_ctx.db);
+    if (!tx.isActive())
+        return Envelope::serverError();
+    // A reset may have replaced the password while it was being hashed: the old one opens nothing.
+    const auto stored = m_ctx.users.credentials(number);
+    if (!stored || stored->uid != verified.uid || stored->salt != verified.salt || stored->key != verified.key) {
+        tx.rollback();
+        return wrong();
+    }
+    if (raised && !m_ctx.users.replacePassword(verified, *raised))
+        return Envelope::serverError();
+    m_ctx.throttle.clear(number);
+    m_ctx.users.touchLogin(verified.uid);
+    const ServiceReply reply = loggedIn(verified.uid, request, QStringLiteral("登录成功"));
+    if (!tx.commit())
+        return Envelope::serverError();
+    return reply;
 }
 
 ServiceReply AccountApi::userPwd(const ServiceRequest &request)
@@ -223,11 +266,12 @@ ServiceReply AccountApi::userPwd(const ServiceRequest &request)
             const auto check = m_ctx.sms.check(number, code);
             if (check != SmsCodes::Check::Accepted)
                 return Envelope::fail(Envelope::Refused, SmsCodes::infoFor(check));
-            if (!m_ctx.users.setPassword(uid, hash))
+            // The new password and the end of every old session are stored together.
+            ServiceTransaction tx(m_ctx.db);
+            if (!tx.isActive() || !m_ctx.users.setPassword(uid, hash) || !m_ctx.sessions.revokeAll(uid) || !tx.commit())
                 return Envelope::serverError();
             m_ctx.sms.consume(number);
             // Whoever held the old password loses every session and push binding with it.
-            m_ctx.sessions.revokeAll(uid);
             m_ctx.push.unbindUser(uid);
             m_ctx.throttle.clear(number);
             return Envelope::ok(QJsonObject(), QStringLiteral("密码修改成功"));

@@ -1,6 +1,11 @@
 #pragma once
 
+#include "LoginQueue.h"
+#include "PasswordHasher.h"
 #include "ServiceReply.h"
+#include "UserStore.h"
+
+#include <optional>
 
 struct ServiceContext;
 class ServiceRequest;
@@ -25,9 +30,15 @@ public:
     ServiceReply uploadImage(const ServiceRequest &request);
 
     static bool isMobileNumber(const QString &text);
+    // At shutdown, before the front goes: logins still waiting for their turn are dropped.
+    void dropWaitingLogins();
 
 private:
     ServiceReply loggedIn(qint64 uid, const ServiceRequest &request, const QString &info);
+    ServiceReply loginTurn(const QString &number, const QString &password, const ServiceRequest &request);
+    ServiceReply finishLogin(bool right, const std::optional<PasswordHasher::Hash> &raised, const QString &number,
+        const UserStore::Credentials &verified, const ServiceRequest &request);
 
     ServiceContext &m_ctx;
+    LoginQueue m_logins;
 };

@@ -8,6 +8,7 @@
 #include "UserStore.h"
 
 #include <QDate>
+#include <QRegularExpression>
 #include <QSqlQuery>
 
 #include <cmath>
@@ -88,6 +89,23 @@ std::optional<qint64> storedPrice(const QString &text)
     if (!ok || !std::isfinite(value) || value < 0 || value > AppointmentBook::MaxPrice || value != std::floor(value))
         return std::nullopt;
     return static_cast<qint64>(value);
+}
+
+// Chat and complaints are offered while an appointment is under way (accepted, started, a
+// refund asked) or in dispute; not while it waits for consent, nor once it has ended.
+bool offersChat(const QString &state)
+{
+    return state == QLatin1String("1") || state == QLatin1String("2") || state == QLatin1String("3")
+        || state == QLatin1String("6");
+}
+
+// The price as the client sends it: the profile's text, plain digits with perhaps a fraction.
+std::optional<double> sentPrice(const QString &text)
+{
+    static const QRegularExpression plain(QStringLiteral("^[0-9]{1,12}(\\.[0-9]{1,6})?$"));
+    if (!plain.match(text).hasMatch())
+        return std::nullopt;
+    return text.toDouble();
 }
 
 } // namespace
@@ -268,9 +286,8 @@ AppointmentBook::Result AppointmentBook::ask(qint64 asker, const Ask &in)
     if (!price)
         return refusal(Envelope::Refused, QStringLiteral("对方暂未设置约会价格"));
     // The client's idea of the price may be stale: charge only the price it was shown.
-    bool sentOk = false;
-    const double sent = in.coins.trimmed().toDouble(&sentOk);
-    if (!sentOk || sent != double(*price))
+    const auto sent = sentPrice(in.coins.trimmed());
+    if (!sent || *sent != double(*price))
         return refusal(Envelope::Refused, QStringLiteral("对方的约会价格已变更，请刷新后重新发起约会"));
     if (m_ledger.userBalance(asker) < *price)
         return refusal(Envelope::Refused, QStringLiteral("您的Zelvo币余额不足，请充值"));
@@ -494,6 +511,8 @@ AppointmentBook::Result AppointmentBook::complain(qint64 caller, qint64 eid, qin
     const qint64 other = caller == row->uidAsk ? row->uidRecv : row->uidAsk;
     if (accused != other)
         return refusal(Envelope::BadInput, QStringLiteral("只能投诉该约会的另一方"));
+    if (!offersChat(row->state))
+        return refusal(Envelope::Refused, QStringLiteral("当前约会状态不能投诉"));
     if (m_db.insert(QStringLiteral("INSERT INTO complaints (eid, uid, complainer, content, create_time) VALUES (?, ?, "
                                    "?, ?, ?)"),
             { eid, caller, other, text, m_clock.nowMs() })
@@ -520,6 +539,8 @@ AppointmentBook::Result AppointmentBook::chat(qint64 sender, qint64 eid, qint64 
     const qint64 other = sender == row->uidAsk ? row->uidRecv : row->uidAsk;
     if (recipient != other)
         return refusal(Envelope::BadInput, QStringLiteral("只能与该约会的另一方聊天"));
+    if (!offersChat(row->state))
+        return refusal(Envelope::Refused, QStringLiteral("当前约会状态不能聊天"));
     if (m_db.insert(
             QStringLiteral("INSERT INTO chats (eid, sender, recipient, message, create_time) VALUES (?, ?, ?, ?, ?)"),
             { eid, sender, other, message, m_clock.nowMs() })

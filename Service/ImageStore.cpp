@@ -26,7 +26,9 @@ ImageStore::ImageStore(ServiceDatabase &db, const ServiceClock &clock, const QSt
 
 bool ImageStore::prepare(QString *error)
 {
-    if (QDir().mkpath(m_directory))
+    // Owner-only, like the database that names whose pictures they are.
+    if (QDir().mkpath(m_directory)
+        && QFile::setPermissions(m_directory, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner))
         return true;
     if (error)
         *error = QStringLiteral("cannot create %1").arg(m_directory);
@@ -115,7 +117,8 @@ QString ImageStore::writeFile(const QByteArray &bytes, qint64 uid, const QString
 {
     const QString name = QString::fromLatin1(ServiceCrypto::randomBytes(16).toHex()) + QStringLiteral(".jpg");
     QSaveFile file(pathFor(name));
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+    if (!file.open(QIODevice::WriteOnly) || !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)
+        || file.write(bytes) != bytes.size() || !file.commit())
         return QString();
     if (m_db.insert(QStringLiteral("INSERT INTO images (name, uid, kind, bytes, create_time) VALUES (?, ?, ?, ?, ?)"),
             { name, uid, kind, qint64(bytes.size()), m_clock.nowMs() })

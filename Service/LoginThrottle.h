@@ -6,7 +6,9 @@ class ServiceClock;
 class ServiceDatabase;
 
 // Slows down password guessing: after five wrong passwords for one number within fifteen
-// minutes, further logins for that number are refused until the window has passed.
+// minutes, further logins for that number are refused until the window has passed. A try is
+// recorded once it has failed; LoginQueue checks one login of a number at a time, so tries
+// sent side by side are counted before the next one is hashed.
 class LoginThrottle {
 public:
     static constexpr int MaxFailures = 5;

@@ -1,10 +1,15 @@
 #include "ServiceDatabase.h"
 
+#include <QFile>
 #include <QSqlError>
 #include <QStringList>
 #include <QUuid>
 
+#include <cerrno>
 #include <cstdio>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -250,8 +255,37 @@ const QList<QStringList> &migrations()
             QStringLiteral("CREATE TABLE IF NOT EXISTS demo_people (uid INTEGER PRIMARY KEY REFERENCES users(id) ON "
                            "DELETE CASCADE)"),
         },
+        {
+            // Open payment orders, found by account (bounded per account) and by age (lapsing).
+            QStringLiteral("CREATE INDEX pay_orders_open ON pay_orders(uid, create_time) WHERE paid_time IS NULL"),
+            QStringLiteral("CREATE INDEX pay_orders_lapse ON pay_orders(create_time) WHERE paid_time IS NULL"),
+        },
     };
     return steps;
+}
+
+// The file holds password and session hashes, numbers and registration addresses: it and its
+// journal are the owner's alone. SQLite gives a new journal the database file's mode; files
+// left by an older version are tightened too.
+bool makeOwnerOnly(const QString &filePath, QString *error)
+{
+    const QByteArray path = QFile::encodeName(filePath);
+    const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        if (error)
+            *error = QStringLiteral("cannot create %1").arg(filePath);
+        return false;
+    }
+    ::close(fd);
+    for (const char *suffix : { "", "-wal", "-shm" }) {
+        const QByteArray file = path + suffix;
+        if (::chmod(file.constData(), 0600) != 0 && errno != ENOENT) {
+            if (error)
+                *error = QStringLiteral("cannot make %1 owner-only").arg(QFile::decodeName(file));
+            return false;
+        }
+    }
+    return true;
 }
 
 } // namespace
@@ -264,6 +298,8 @@ ServiceDatabase::~ServiceDatabase()
 bool ServiceDatabase::open(const QString &filePath, QString *error)
 {
     close();
+    if (!makeOwnerOnly(filePath, error))
+        return false;
     m_connection = QStringLiteral("zelvo-service-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connection);
     db.setDatabaseName(filePath);

@@ -35,6 +35,7 @@
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QHostAddress>
 #include <QSocketNotifier>
 #include <QStandardPaths>
@@ -46,6 +47,7 @@
 #include <csignal>
 #include <cstdio>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -98,6 +100,8 @@ int fail(const QString &message)
 
 int ServiceMain::run(int argc, char **argv)
 {
+    // Everything the service writes (database, journal, pictures, secrets) is the owner's alone.
+    ::umask(0077);
     if (argc > 1 && qstrcmp(argv[1], "admin") == 0)
         return ServiceAdmin::run(argc, argv);
 
@@ -130,8 +134,12 @@ int ServiceMain::run(int argc, char **argv)
     const QCommandLineOption connectionsOption(QStringLiteral("max-connections"),
         QStringLiteral("Open connections at most; more are answered 503 and closed."), QStringLiteral("N"),
         QStringLiteral("512"));
+    const QCommandLineOption publicOption(QStringLiteral("public-base"),
+        QStringLiteral("The web site's address as clients reach it, where social sign-ins may land (default: the "
+                       "listening address)."),
+        QStringLiteral("URL"));
     parser.addOptions({ listenOption, dataOption, devOption, latestOption, updateOption, demoOption, walletOption,
-        idleOption, connectionsOption });
+        idleOption, connectionsOption, publicOption });
     parser.process(app);
 
     const QString latestVersion = parser.value(latestOption).trimmed();
@@ -143,6 +151,16 @@ int ServiceMain::run(int argc, char **argv)
         if (latestVersion.isEmpty() || !url.isValid() || url.host().isEmpty()
             || (url.scheme() != QLatin1String("http") && url.scheme() != QLatin1String("https")))
             return fail(QStringLiteral("--latest-version and --update-url (an http or https URL) go together"));
+    }
+
+    QString publicBase = parser.value(publicOption).trimmed();
+    if (!publicBase.isEmpty()) {
+        const QUrl url(publicBase, QUrl::StrictMode);
+        if (!url.isValid() || url.host().isEmpty() || url.hasQuery() || url.hasFragment() || !url.userInfo().isEmpty()
+            || (url.scheme() != QLatin1String("http") && url.scheme() != QLatin1String("https")))
+            return fail(QStringLiteral("--public-base wants an http or https URL such as https://zelvo.example/"));
+        if (!publicBase.endsWith(QLatin1Char('/')))
+            publicBase += QLatin1Char('/');
     }
 
     QString host;
@@ -164,6 +182,8 @@ int ServiceMain::run(int argc, char **argv)
     if (!QDir().mkpath(dataDir))
         return fail(QStringLiteral("cannot create data folder %1").arg(dataDir));
     dataDir = QDir(dataDir).absolutePath();
+    if (!QFile::setPermissions(dataDir, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner))
+        return fail(QStringLiteral("cannot make data folder %1 owner-only").arg(dataDir));
 
     const bool dev = parser.isSet(devOption);
     double demoLat = 0, demoLng = 0;
@@ -296,9 +316,12 @@ int ServiceMain::run(int argc, char **argv)
             = address.protocol() == QAbstractSocket::IPv6Protocol ? QStringLiteral("[%1]").arg(host) : host;
         const QString authority = QStringLiteral("%1:%2").arg(hostText).arg(bound);
         server.setAuthority(authority);
+        social.setPublicBase(publicBase.isEmpty() ? QStringLiteral("http://%1/").arg(authority) : publicBase);
         std::fprintf(stdout, "zelvo-service listening on http://%s/\n", qPrintable(authority));
         std::fflush(stdout);
         exitCode = app.exec();
+        // Waiting logins hold connections, which must not outlive the front.
+        account.dropWaitingLogins();
     }
     db.close();
     ::close(signalPipe[0]);

@@ -14,17 +14,29 @@ struct ServiceReply {
     // on the service thread to make the reply. Handlers stay single-threaded that way.
     using Finish = std::function<ServiceReply()>;
     using Work = std::function<Finish()>;
+    // The answer waits for something else on the service thread (a login waiting for the one
+    // before it on the same account): `parked` is handed a `Resume`, which its keeper calls
+    // once, on the service thread, with the reply (that may itself be slow work).
+    using Resume = std::function<void(ServiceReply)>;
+    using Park = std::function<void(Resume)>;
 
     int httpStatus = 200;
     QByteArray contentType = "application/json; charset=utf-8";
     QByteArray body;
     QList<QPair<QByteArray, QByteArray>> headers;
     Work offThread;
+    Park parked;
 
     static ServiceReply later(Work work)
     {
         ServiceReply reply;
         reply.offThread = std::move(work);
+        return reply;
+    }
+    static ServiceReply whenResumed(Park park)
+    {
+        ServiceReply reply;
+        reply.parked = std::move(park);
         return reply;
     }
 };

@@ -39,6 +39,11 @@ void ServiceServer::Impl::answer(std::shared_ptr<HttpConnection> connection, Ser
 
 void ServiceServer::Impl::finish(std::shared_ptr<HttpConnection> connection, ServiceReply reply)
 {
+    if (reply.parked) {
+        const ServiceReply::Park park = std::move(reply.parked);
+        park([this, connection](ServiceReply resumed) { finish(connection, std::move(resumed)); });
+        return;
+    }
     if (!reply.offThread) {
         connection->reply(response(reply));
         return;

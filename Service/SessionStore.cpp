@@ -62,9 +62,9 @@ std::optional<qint64> SessionStore::userForToken(const QString &token)
     return found;
 }
 
-void SessionStore::revokeAll(qint64 uid)
+bool SessionStore::revokeAll(qint64 uid)
 {
-    m_db.exec(QStringLiteral("DELETE FROM sessions WHERE uid = ?"), { uid });
+    return m_db.exec(QStringLiteral("DELETE FROM sessions WHERE uid = ?"), { uid }).has_value();
 }
 
 bool SessionStore::hasLiveSession(qint64 uid)

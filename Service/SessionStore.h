@@ -19,7 +19,7 @@ public:
     // A new session for `uid`; answers the token, or an empty text when it could not be stored.
     QString create(qint64 uid);
     std::optional<qint64> userForToken(const QString &token);
-    void revokeAll(qint64 uid);
+    bool revokeAll(qint64 uid);
     // Whether `uid` has a session that has not ended.
     bool hasLiveSession(qint64 uid);
 

@@ -23,13 +23,15 @@ bool isClientId(const QString &text)
     return shape.match(text).hasMatch();
 }
 
-// The sign-in answer goes only back to this site: handing a token to an address the caller
-// chose would give it away.
+// The sign-in answer goes only back to this site, as configured: handing a token to an
+// address the caller chose (or named in a Host header) would give it away.
 bool isSameSite(const QUrl &target, const QString &baseUrl)
 {
     const QUrl base(baseUrl);
-    return target.isValid() && !target.hasFragment() && target.scheme() == base.scheme()
-        && target.host().compare(base.host(), Qt::CaseInsensitive) == 0 && target.port(80) == base.port(80);
+    const int defaultPort = base.scheme() == QLatin1String("https") ? 443 : 80;
+    return base.isValid() && !base.host().isEmpty() && target.isValid() && !target.hasFragment()
+        && target.scheme() == base.scheme() && target.host().compare(base.host(), Qt::CaseInsensitive) == 0
+        && target.port(defaultPort) == base.port(defaultPort);
 }
 
 ServiceReply redirect(const QUrl &target, const QList<QPair<QString, QString>> &fragment)
@@ -133,7 +135,7 @@ ServiceReply SocialApi::sinaAuthorize(const ServiceRequest &request)
     if (!isClientId(clientId))
         return errorPage(QStringLiteral("应用信息不正确"));
     const QUrl target(redirectText, QUrl::StrictMode);
-    if (!isSameSite(target, request.baseUrl()))
+    if (!isSameSite(target, m_publicBase))
         return errorPage(QStringLiteral("回调地址不正确"));
     const QList<QPair<QString, QString>> fields { { QStringLiteral("client_id"), clientId },
         { QStringLiteral("redirect_uri"), redirectText } };
@@ -167,8 +169,8 @@ ServiceReply SocialApi::qqAuthorize(const ServiceRequest &request)
     const QList<QPair<QString, QString>> fields { { QStringLiteral("client_id"), clientId },
         { QStringLiteral("scope"), scope } };
     // QQ sign-ins always land on its own page, which the SDK watches for.
-    QUrl target(request.baseUrl());
-    target.setPath(QStringLiteral("/qq/oauth2.0/login_success"));
+    QUrl target(m_publicBase);
+    target.setPath(target.path() + QStringLiteral("qq/oauth2.0/login_success"));
 
     if (request.method() != ServiceRequest::Method::Post) {
         QString permissions;

@@ -22,6 +22,8 @@ public:
 
     SocialApi(ServiceDatabase &db, const ServiceClock &clock);
     void registerRoutes(ServiceRouter &router);
+    // The web site's address (--public-base), where sign-ins may land; never a request header.
+    void setPublicBase(const QString &base) { m_publicBase = base; }
 
     ServiceReply sinaAuthorize(const ServiceRequest &request);
     ServiceReply sinaUpdate(const ServiceRequest &request);
@@ -31,4 +33,5 @@ public:
 
 private:
     SocialTokens m_tokens;
+    QString m_publicBase;
 };

@@ -157,6 +157,16 @@ bool UserStore::setPassword(qint64 uid, const PasswordHasher::Hash &password)
         .has_value();
 }
 
+bool UserStore::replacePassword(const Credentials &was, const PasswordHasher::Hash &password)
+{
+    return m_db
+        .exec(
+            QStringLiteral("UPDATE users SET password_hash = ?, password_salt = ?, password_iterations = ? WHERE id = "
+                           "? AND password_salt = ? AND password_hash = ?"),
+            { password.key, password.salt, password.iterations, was.uid, was.salt, was.key })
+        .has_value();
+}
+
 void UserStore::touchLogin(qint64 uid)
 {
     const qint64 now = m_clock.nowMs();

@@ -37,6 +37,8 @@ public:
     std::optional<qint64> create(
         const QString &username, const QString &sex, const PasswordHasher::Hash &password, const QString &regIp);
     bool setPassword(qint64 uid, const PasswordHasher::Hash &password);
+    // The same hash with today's rounds, written only while `was` is still the stored one.
+    bool replacePassword(const Credentials &was, const PasswordHasher::Hash &password);
     void touchLogin(qint64 uid);
 
     // `values` pairs column names from updatableFields() with their new values.

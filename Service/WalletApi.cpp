@@ -108,6 +108,10 @@ ServiceReply WalletApi::showOrder(const ServiceRequest &request)
     const qint64 now = m_ctx.clock.nowMs();
     m_ctx.db.exec(QStringLiteral("DELETE FROM pay_orders WHERE paid_time IS NULL AND create_time < ?"),
         { now - OrderLifetimeMs });
+    m_ctx.db.exec(
+        QStringLiteral("DELETE FROM pay_orders WHERE order_id IN (SELECT order_id FROM pay_orders WHERE uid = ? "
+                       "AND paid_time IS NULL ORDER BY create_time DESC, rowid DESC LIMIT -1 OFFSET ?)"),
+        { *target, MaxOpenOrders - 1 });
     const QString order = QString::fromLatin1(ServiceCrypto::randomBytes(16).toHex());
     QString payer = request.param(QStringLiteral("uid")).left(32);
     if (payer.isNull())

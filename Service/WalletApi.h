@@ -17,6 +17,9 @@ public:
     static constexpr qint64 MaxOrderCoins = 100000;
     static constexpr int CoinsPerYuan = 10;
     static constexpr qint64 OrderLifetimeMs = 30 * 60 * 1000;
+    // Open orders kept per account: showing the page needs no login, so a flood of pages
+    // lapses the account's oldest orders instead of growing the store.
+    static constexpr int MaxOpenOrders = 20;
 
     WalletApi(ServiceContext &ctx, Ledger &ledger);
     void registerRoutes(ServiceRouter &router);

@@ -13,7 +13,7 @@ if command -v ccache >/dev/null; then
 fi
 cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
   -DZV_FUZZ=ON -DZV_WERROR=OFF ${launcher[@]+"${launcher[@]}"} >/dev/null
-drivers=(envelope service_request push)
+drivers=(envelope service_request push pay_pages)
 cmake --build build-fuzz --target "${drivers[@]/#/fuzz_}"
 export ASAN_OPTIONS="detect_leaks=0:abort_on_error=1"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"

@@ -4,6 +4,9 @@
 #include "TestEnvironment.h"
 #include "UrlSchemeRouter.h"
 
+#include <QFile>
+#include <QScopeGuard>
+#include <QTemporaryDir>
 #include <QTest>
 
 class tst_Profile : public QObject {
@@ -37,6 +40,22 @@ private Q_SLOTS:
 
     void namedClientKeepsItsOwnPlaces()
     {
+        // The hand-over socket lives in the session's private runtime folder; a run without
+        // one (ctest from a plain shell) gets a folder of its own.
+        QTemporaryDir runtime;
+        QVERIFY(runtime.isValid());
+        QVERIFY(QFile::setPermissions(
+            runtime.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
+        const QByteArray savedRuntime = qgetenv("XDG_RUNTIME_DIR");
+        const bool hadRuntime = qEnvironmentVariableIsSet("XDG_RUNTIME_DIR");
+        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime.path()));
+        const auto restore = qScopeGuard([&] {
+            if (hadRuntime)
+                qputenv("XDG_RUNTIME_DIR", savedRuntime);
+            else
+                qunsetenv("XDG_RUNTIME_DIR");
+        });
+
         const QString defaultCache = Platform::ImageCache::cacheDirectory();
         const QString defaultSocket
             = Platform::UrlSchemeRouter::defaultServerName(Platform::Profile::qualified(QStringLiteral("zelvo")));

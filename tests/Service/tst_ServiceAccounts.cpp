@@ -2,9 +2,12 @@
 
 #include <QCryptographicHash>
 #include <QFile>
+#include <QPasswordDigestor>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QtTest>
+
+#include <sys/stat.h>
 
 // Accounts over real HTTP: sign-up with SMS codes, login, password reset, and the rules
 // that keep them safe.
@@ -12,6 +15,8 @@ class tst_ServiceAccounts : public QObject {
     Q_OBJECT
 private:
     ZVServiceFixture *service = nullptr;
+    // The real hashing setting is 100000; the races below need hashing that takes a while.
+    static constexpr int RaceRounds = 200000;
     int nextNumber = 1;
 
     QString freshNumber() { return QStringLiteral("139%1").arg(nextNumber++, 8, 10, QLatin1Char('0')); }
@@ -47,6 +52,39 @@ private:
         return service->post(QStringLiteral("Api/user_pwd"),
             { { QStringLiteral("username"), number }, { QStringLiteral("newpass"), password },
                 { QStringLiteral("sms_code"), code } });
+    }
+    // Replaces the stored hash of `uid` with one of `password` at `rounds`, as an account made
+    // under another hashing setting has it.
+    static bool storeHash(const ZVServiceFixture &at, const QString &uid, const QString &password, int rounds)
+    {
+        const QByteArray salt = QByteArrayLiteral("0123456789abcdef");
+        const QByteArray key
+            = QPasswordDigestor::deriveKeyPbkdf2(QCryptographicHash::Sha256, password.toUtf8(), salt, rounds, 32);
+        bool ok = false;
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("rehash"));
+            db.setDatabaseName(at.dataDir() + QStringLiteral("/zelvo.sqlite"));
+            if (db.open()) {
+                QSqlQuery q(db);
+                ok = q.prepare(QStringLiteral("UPDATE users SET password_hash = ?, password_salt = ?, "
+                                              "password_iterations = ? WHERE id = ?"));
+                q.addBindValue(key);
+                q.addBindValue(salt);
+                q.addBindValue(rounds);
+                q.addBindValue(uid.toLongLong());
+                ok = ok && q.exec() && q.numRowsAffected() == 1;
+            }
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("rehash"));
+        return ok;
+    }
+    static ZVServiceFixture::Call loginCall(const QString &number, const QString &password, int afterMs = 0)
+    {
+        return { QStringLiteral("Api/user_login"),
+            { { QStringLiteral("username"), number }, { QStringLiteral("password"), password },
+                { QStringLiteral("token"), QString() } },
+            {}, afterMs };
     }
     // A code that is certainly not the one sent.
     static QString wrongCode(const QString &code) { return code == QLatin1String("000000") ? "111111" : "000000"; }
@@ -265,6 +303,76 @@ private Q_SLOTS:
         QCOMPARE(status(login(account.username, QStringLiteral("secret123"))), 0);
     }
 
+    void parallelLoginsCountOnlyFailures()
+    {
+        const auto account = service->registerUser(freshNumber());
+        QVERIFY(account.isValid());
+        // A few milliseconds of hashing each, so that the logins overlap.
+        QVERIFY(storeHash(*service, account.uid, QStringLiteral("secret123"), 20000));
+        QList<ZVServiceFixture::Call> right(20, loginCall(account.username, QStringLiteral("secret123")));
+        for (const auto &reply : service->postTogether(right)) {
+            QCOMPARE(reply.status(), 0);
+            QCOMPARE(reply.json.value(QStringLiteral("info")).toString(), QStringLiteral("登录成功"));
+        }
+        // Guesses side by side get no more than the five tries either.
+        QVERIFY(storeHash(*service, account.uid, QStringLiteral("secret123"), 20000));
+        QList<ZVServiceFixture::Call> wrong(20, loginCall(account.username, QStringLiteral("wrongpass")));
+        int refused = 0, blocked = 0;
+        for (const auto &reply : service->postTogether(wrong)) {
+            refused += reply.json.value(QStringLiteral("info")).toString() == QStringLiteral("密码错误");
+            blocked += reply.status() == 4;
+        }
+        QCOMPARE(refused, 5);
+        QCOMPARE(blocked, 15);
+        QCOMPARE(status(login(account.username, QStringLiteral("secret123"))), 4);
+    }
+
+    // A login with the old password whose hashing overlaps a reset: it must not open a
+    // session, nor write the old password back when it raises the hash's rounds.
+    void resetLocksOutTheOldPassword_data()
+    {
+        QTest::addColumn<int>("storedRounds");
+        QTest::newRow("old hash slower than the reset") << 4 * RaceRounds;
+        QTest::newRow("old hash with fewer rounds, raised at login") << RaceRounds / 2;
+    }
+    void resetLocksOutTheOldPassword()
+    {
+        QFETCH(int, storedRounds);
+        qputenv("ZELVO_SERVICE_PBKDF2_ITERATIONS", QByteArray::number(RaceRounds));
+        ZVServiceFixture own;
+        qunsetenv("ZELVO_SERVICE_PBKDF2_ITERATIONS");
+        QVERIFY(own.isRunning());
+        const auto account = own.registerUser(QStringLiteral("13900000002"), QStringLiteral("oldsecret"));
+        QVERIFY(account.isValid());
+        QVERIFY(storeHash(own, account.uid, QStringLiteral("oldsecret"), storedRounds));
+        QVERIFY(own.shiftClock(61));
+        QCOMPARE(own.post(QStringLiteral("Api/user_sms"), { { QStringLiteral("username"), account.username } })
+                     .value(QStringLiteral("status"))
+                     .toInt(),
+            0);
+        const ZVServiceFixture::Call reset { QStringLiteral("Api/user_pwd"),
+            { { QStringLiteral("username"), account.username },
+                { QStringLiteral("newpass"), QStringLiteral("newsecret") },
+                { QStringLiteral("sms_code"), own.smsCode(account.username) } },
+            {}, 0 };
+        // The login is read first; the reset comes 20 ms later and is done while it still hashes.
+        const auto replies = own.postTogether(
+            { loginCall(account.username, QStringLiteral("oldsecret")), { reset.path, reset.params, {}, 20 } });
+        QCOMPARE(replies[1].status(), 0);
+        QCOMPARE(replies[0].json.value(QStringLiteral("info")).toString(), QStringLiteral("密码错误"));
+        const QString kept = data(replies[0].json).value(QStringLiteral("usertoken")).toString();
+        if (!kept.isEmpty())
+            QCOMPARE(own.post(QStringLiteral("Api/user_info"), {}, kept).value(QStringLiteral("status")).toInt(), 10);
+
+        QCOMPARE(own.post(QStringLiteral("Api/user_login"),
+                        { { QStringLiteral("username"), account.username },
+                            { QStringLiteral("password"), QStringLiteral("oldsecret") } })
+                     .value(QStringLiteral("info"))
+                     .toString(),
+            QStringLiteral("密码错误"));
+        QVERIFY(own.login(account.username, QStringLiteral("newsecret")).isValid());
+    }
+
     void passwordResetReplacesSessions()
     {
         const auto account = service->registerUser(freshNumber());
@@ -286,6 +394,54 @@ private Q_SLOTS:
         const auto fresh = service->login(account.username, QStringLiteral("fresh123"));
         QVERIFY(fresh.isValid());
         QCOMPARE(status(info(fresh.token)), 0);
+    }
+
+    // Hashes, numbers and addresses: the data folder and everything in it are the owner's alone,
+    // from the start and again for files an older version left readable.
+    void keepsItsDataOwnerOnly()
+    {
+        const auto mode = [](const QString &path) {
+            struct stat st { };
+            return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? int(st.st_mode & 0777) : -1;
+        };
+        QTemporaryDir root;
+        const QString dir = root.filePath(QStringLiteral("data"));
+        const QString file = dir + QStringLiteral("/zelvo.sqlite");
+        {
+            ZVServiceFixture own(true, { QStringLiteral("--data-dir"), dir });
+            QVERIFY(own.isRunning());
+            const auto account = own.registerUser(QStringLiteral("13900000003"));
+            QVERIFY(own.upload(QStringLiteral("Api/upload_image"), {}, ZVServiceFixture::sampleJpeg(), account.token)
+                        .value(QStringLiteral("status"))
+                        .toInt()
+                == 0);
+            QCOMPARE(mode(dir), 0700);
+            QCOMPARE(mode(file), 0600);
+            QCOMPARE(mode(file + QStringLiteral("-wal")), 0600);
+            QCOMPARE(mode(file + QStringLiteral("-shm")), 0600);
+            QCOMPARE(mode(dir + QStringLiteral("/images")), 0700);
+            const QStringList pictures = QDir(dir + QStringLiteral("/images")).entryList(QDir::Files);
+            QVERIFY(!pictures.isEmpty());
+            for (const QString &name : pictures)
+                QCOMPARE(mode(dir + QStringLiteral("/images/") + name), 0600);
+            QVERIFY(own.stop());
+        }
+        for (const char *suffix : { "-wal", "-shm" }) {
+            QFile journal(file + QLatin1String(suffix));
+            QVERIFY(journal.open(QIODevice::WriteOnly | QIODevice::Append));
+        }
+        for (const QString &path : { dir, dir + QStringLiteral("/images") })
+            QVERIFY(::chmod(QFile::encodeName(path).constData(), 0755) == 0);
+        for (const char *suffix : { "", "-wal", "-shm" })
+            QVERIFY(::chmod(QFile::encodeName(file + QLatin1String(suffix)).constData(), 0644) == 0);
+
+        ZVServiceFixture again(true, { QStringLiteral("--data-dir"), dir });
+        QVERIFY(again.isRunning());
+        QCOMPARE(mode(dir), 0700);
+        QCOMPARE(mode(dir + QStringLiteral("/images")), 0700);
+        for (const char *suffix : { "", "-wal", "-shm" })
+            QCOMPARE(mode(file + QLatin1String(suffix)), 0600);
+        QVERIFY(again.login(QStringLiteral("13900000003")).isValid());
     }
 
     void sessionsEndAfterThirtyIdleDays()

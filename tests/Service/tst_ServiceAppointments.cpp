@@ -446,6 +446,12 @@ private Q_SLOTS:
                                                << "100.0" << 0 << QString();
         QTest::newRow("stale price") << "coins"
                                      << "90" << 1 << QStringLiteral("对方的约会价格已变更，请刷新后重新发起约会");
+        QTest::newRow("price in exponent form")
+            << "coins"
+            << "1e2" << 1 << QStringLiteral("对方的约会价格已变更，请刷新后重新发起约会");
+        QTest::newRow("price in hexadecimal")
+            << "coins"
+            << "0x64" << 1 << QStringLiteral("对方的约会价格已变更，请刷新后重新发起约会");
         QTest::newRow("no price") << "coins"
                                   << "" << 1 << QStringLiteral("对方的约会价格已变更，请刷新后重新发起约会");
         QTest::newRow("someone else as asker") << "uid_ask"
@@ -655,6 +661,49 @@ private Q_SLOTS:
         QCOMPARE(status(service->post(QStringLiteral("Api/chat_info"),
                      { { QStringLiteral("eid"), p.eid }, { QStringLiteral("uid"), stranger.uid } }, stranger.token)),
             11);
+    }
+
+    // The client offers chat and complaints while an appointment is under way or in dispute.
+    void chatAndComplaintOnlyWhileOffered_data()
+    {
+        QTest::addColumn<QString>("state");
+        QTest::addColumn<bool>("offered");
+        for (const char *state : { "0", "1", "2", "3", "4", "5", "6" }) {
+            const bool offered = QByteArray("1236").contains(state);
+            QTest::newRow(state) << QString::fromLatin1(state) << offered;
+        }
+    }
+    void chatAndComplaintOnlyWhileOffered()
+    {
+        QFETCH(QString, state);
+        QFETCH(bool, offered);
+        const Pair p = pairIn(*service, state);
+        QVERIFY(!p.eid.isEmpty());
+        for (const Account *writer : { &p.asker, &p.receiver }) {
+            const Account &other = writer == &p.asker ? p.receiver : p.asker;
+            const QJsonObject chat = service->post(QStringLiteral("Api/chat"),
+                { { QStringLiteral("eid"), p.eid }, { QStringLiteral("uid_to"), writer->uid },
+                    { QStringLiteral("uid_from"), other.uid }, { QStringLiteral("message"), QStringLiteral("你好") } },
+                writer->token);
+            const QJsonObject complaint = service->post(QStringLiteral("Api/complain_user"),
+                { { QStringLiteral("eid"), p.eid }, { QStringLiteral("uid"), writer->uid },
+                    { QStringLiteral("back_coins"), QStringLiteral("迟到") },
+                    { QStringLiteral("complainer"), other.uid } },
+                writer->token);
+            QCOMPARE(status(chat), offered ? 0 : 1);
+            QCOMPARE(status(complaint), offered ? 0 : 1);
+            if (!offered) {
+                QCOMPARE(info(chat), QStringLiteral("当前约会状态不能聊天"));
+                QCOMPARE(info(complaint), QStringLiteral("当前约会状态不能投诉"));
+            }
+        }
+        const QJsonArray chats
+            = service
+                  ->post(QStringLiteral("Api/chat_info"),
+                      { { QStringLiteral("eid"), p.eid }, { QStringLiteral("uid"), p.asker.uid } }, p.asker.token)
+                  .value(QStringLiteral("chats"))
+                  .toArray();
+        QCOMPARE(chats.size(), offered ? 2 : 0);
     }
 
     void everyEventNoticesTheOtherParty()
@@ -873,6 +922,40 @@ private Q_SLOTS:
         // A second page for the same purchase is a new order.
         const QString order2 = orderField.match(QString::fromUtf8(service->request("GET", query).body)).captured(1);
         QVERIFY(!order2.isEmpty() && order2 != order);
+    }
+
+    void payPagesFloodLapsesTheOldestOrders()
+    {
+        const Account target = user(*service, 0);
+        static const QRegularExpression orderField(QStringLiteral("name=\"order\" value=\"([0-9a-f]{32})\""));
+        const QString query = QStringLiteral("Api/pay?coins=10&username=%1&type=zhifubao").arg(target.username);
+        QStringList orders;
+        for (int i = 0; i < 30; ++i)
+            orders.append(orderField.match(QString::fromUtf8(service->request("GET", query).body)).captured(1));
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("orders"));
+        db.setDatabaseName(service->dataDir() + QStringLiteral("/zelvo.sqlite"));
+        QVERIFY(db.open());
+        {
+            QSqlQuery open(db);
+            QVERIFY(
+                open.prepare(QStringLiteral("SELECT COUNT(*) FROM pay_orders WHERE uid = ? AND paid_time IS NULL")));
+            open.addBindValue(target.uid.toLongLong());
+            QVERIFY(open.exec() && open.next());
+            QCOMPARE(open.value(0).toInt(), 20);
+        }
+        db.close();
+        db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(QStringLiteral("orders"));
+        const auto confirm = [&](const QString &order) {
+            return service
+                ->request(
+                    "POST", QStringLiteral("Api/pay"), "order=" + order.toLatin1(), "application/x-www-form-urlencoded")
+                .httpStatus;
+        };
+        QCOMPARE(confirm(orders.first()), 404);
+        QCOMPARE(confirm(orders[9]), 404);
+        QCOMPARE(confirm(orders[10]), 200);
+        QCOMPARE(confirm(orders.last()), 200);
     }
 
     void payPageRefusesBadOrders_data()

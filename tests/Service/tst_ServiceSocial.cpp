@@ -19,10 +19,14 @@ private:
         QString body;
     };
     // One exchange without following redirects, so the sign-in answer can be read.
-    Answer send(const QByteArray &method, const QString &pathAndQuery, const QByteArray &body = {})
+    // `host` replaces the Host header, as any caller may.
+    Answer send(const QByteArray &method, const QString &pathAndQuery, const QByteArray &body = {},
+        const QByteArray &host = {}, ZVServiceFixture *at = nullptr)
     {
-        QNetworkRequest request(QUrl(service->apiBase() + pathAndQuery));
+        QNetworkRequest request(QUrl((at ? at : service)->apiBase() + pathAndQuery));
         request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+        if (!host.isEmpty())
+            request.setRawHeader("Host", host);
         if (!body.isEmpty())
             request.setHeader(QNetworkRequest::ContentTypeHeader, "application/x-www-form-urlencoded");
         QNetworkReply *reply = network.sendCustomRequest(request, method, body);
@@ -151,6 +155,44 @@ private Q_SLOTS:
         QVERIFY(shownPage.location.isEmpty());
         QVERIFY2(shownPage.body.contains(shown), qPrintable(shownPage.body));
         QVERIFY(!shownPage.body.contains(QStringLiteral("<script>")));
+    }
+
+    // "This same site" is the configured web address: a Host header names nothing.
+    void signInsLandOnTheConfiguredSite()
+    {
+        const QByteArray evil = "evil.example";
+        const auto allow = [](const QString &redirect) {
+            return form({ { "client_id", "1234567890" }, { "redirect_uri", redirect }, { "account", "小明" },
+                { "action", "allow" } });
+        };
+        const Answer stolen = send(
+            "POST", QStringLiteral("sina/oauth2/authorize"), allow(QStringLiteral("http://evil.example/web")), evil);
+        QCOMPARE(stolen.httpStatus, 400);
+        QVERIFY(stolen.location.isEmpty());
+        QVERIFY(stolen.body.contains(QStringLiteral("回调地址不正确")));
+        const Answer home = send("POST", QStringLiteral("sina/oauth2/authorize"), allow(sinaRedirect()), evil);
+        QCOMPARE(home.httpStatus, 303);
+        QVERIFY(home.location.startsWith(sinaRedirect().toLatin1() + '#'));
+        const Answer qq = send("POST", QStringLiteral("qq/oauth2.0/authorize"),
+            form({ { "client_id", "100000001" }, { "account", "小红" }, { "action", "allow" } }), evil);
+        QCOMPARE(qq.httpStatus, 303);
+        QVERIFY(qq.location.startsWith(service->apiBase().toLatin1() + "qq/oauth2.0/login_success#"));
+
+        // Behind a proxy the site has another address: that one, and only that one.
+        ZVServiceFixture proxied(
+            true, { QStringLiteral("--public-base"), QStringLiteral("https://zelvo.example/app") });
+        QVERIFY(proxied.isRunning());
+        const Answer public_ = send("POST", QStringLiteral("sina/oauth2/authorize"),
+            allow(QStringLiteral("https://zelvo.example/app/web")), {}, &proxied);
+        QCOMPARE(public_.httpStatus, 303);
+        QVERIFY(public_.location.startsWith("https://zelvo.example/app/web#"));
+        QCOMPARE(send("POST", QStringLiteral("sina/oauth2/authorize"), allow(proxied.apiBase() + QStringLiteral("web")),
+                     {}, &proxied)
+                     .httpStatus,
+            400);
+        const Answer qqProxied = send("POST", QStringLiteral("qq/oauth2.0/authorize"),
+            form({ { "client_id", "100000001" }, { "account", "小红" }, { "action", "allow" } }), {}, &proxied);
+        QVERIFY(qqProxied.location.startsWith("https://zelvo.example/app/qq/oauth2.0/login_success#"));
     }
 
     void qqSignInLandsOnItsOwnPage()

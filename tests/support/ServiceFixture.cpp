@@ -5,6 +5,7 @@
 #include <QBuffer>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QElapsedTimer>
 #include <QImage>
 #include <QJsonDocument>
 #include <QNetworkReply>
@@ -13,7 +14,10 @@
 #include <QRegularExpression>
 #include <QUrl>
 
+#include <algorithm>
 #include <functional>
+#include <memory>
+#include <vector>
 
 namespace {
 constexpr int StartTimeoutMs = 20000;
@@ -157,14 +161,51 @@ ZVServiceFixture::Reply ZVServiceFixture::send(
         reply->deleteLater();
         return result;
     }
+    result = readReply(reply);
+    reply->deleteLater();
+    m_last = result;
+    return result;
+}
+
+ZVServiceFixture::Reply ZVServiceFixture::readReply(QNetworkReply *reply)
+{
+    Reply result;
     result.httpStatus = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     result.body = reply->readAll();
     for (const auto &pair : reply->rawHeaderPairs())
         result.headers.append(pair);
     result.json = QJsonDocument::fromJson(result.body).object();
-    reply->deleteLater();
-    m_last = result;
     return result;
+}
+
+QList<ZVServiceFixture::Reply> ZVServiceFixture::postTogether(const QList<Call> &calls)
+{
+    QList<Reply> results(calls.size());
+    if (m_base.isEmpty())
+        return results;
+    // One manager each: a manager opens at most six connections to one host at a time.
+    std::vector<std::unique_ptr<QNetworkAccessManager>> managers;
+    QList<QNetworkReply *> replies;
+    QElapsedTimer sent;
+    sent.start();
+    for (const Call &call : calls) {
+        spinUntil([&] { return sent.elapsed() >= call.afterMs; }, call.afterMs + RequestTimeoutMs);
+        QNetworkRequest request(QUrl(m_base + call.path + QLatin1Char('?') + commonQuery(call.token)));
+        request.setHeader(QNetworkRequest::ContentTypeHeader, "application/x-www-form-urlencoded; charset=utf-8");
+        request.setRawHeader("Connection", "close");
+        managers.push_back(std::make_unique<QNetworkAccessManager>());
+        replies.append(managers.back()->post(request, formEncode(call.params)));
+    }
+    spinUntil(
+        [&] { return std::all_of(replies.cbegin(), replies.cend(), [](QNetworkReply *r) { return r->isFinished(); }); },
+        RequestTimeoutMs);
+    for (qsizetype i = 0; i < replies.size(); ++i) {
+        if (replies[i]->isFinished())
+            results[i] = readReply(replies[i]);
+        else
+            replies[i]->abort();
+    }
+    return results;
 }
 
 QPair<QString, QString> ZVServiceFixture::socialSignIn(const QString &service, const QString &account)

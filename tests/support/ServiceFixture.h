@@ -74,6 +74,16 @@ public:
     // `token` as usertoken), the own parameters as a URL-encoded POST body (a GET when there
     // are none). Answers the reply object, empty when the reply is not a JSON object.
     QJsonObject post(const QString &path, const Params &params = {}, const QString &token = {});
+    // Several requests as `post` sends them, each on a connection of its own, without waiting
+    // for one another: a call goes out `afterMs` after the first (for races). Answers the
+    // replies in the order of the calls.
+    struct Call {
+        QString path;
+        Params params;
+        QString token;
+        int afterMs = 0;
+    };
+    QList<Reply> postTogether(const QList<Call> &calls);
     // The same with a JPEG as the multipart part "file".
     QJsonObject upload(const QString &path, const Params &params, const QByteArray &jpeg, const QString &token = {});
     // Full control: method, path with any query, raw body.
@@ -101,6 +111,7 @@ public:
     bool stop();
 
 private:
+    static Reply readReply(QNetworkReply *reply);
     Reply send(
         const QByteArray &method, const QString &pathAndQuery, const QByteArray &body, const QByteArray &contentType);
 
