@@ -92,7 +92,8 @@ void ZVTalkViewController::updateFallbackPoll()
 
 void ZVTalkViewController::refreshSilently()
 {
-    if (sentRequest(kHistoryKind)) {
+    // A pull's header belongs to its own reply: ending another request meanwhile would close it.
+    if (tableRequestStatus == StatusRefreshing) {
         m_refreshPending = true;
         return;
     }

@@ -69,6 +69,6 @@ private:
     std::shared_ptr<ZVAppointments> m_appointments;
     Platform::Timer m_fallbackPoll;
     bool m_onScreen = false;
-    // A live refresh waits while a history page is being fetched.
+    // A live refresh waits while a pull fetches an older page.
     bool m_refreshPending = false;
 };
