@@ -135,7 +135,9 @@ void ZVAppDelegate::didReceiveRemoteNotification(const QJsonObject &payload)
     if (const std::optional<ZVLiveEvent> event = ZVLiveEvent::fromPayload(payload))
         taken = ZVLiveEvents::shared()->dispatch(*event);
     const QString msg = ZVDictionary(payload).getValidStringValueFromDic("user_msg");
-    if (!taken && !msg.isEmpty() && m_viewController)
+    if (taken)
+        ZVLiveEvents::shared()->rememberTaken(msg);
+    else if (!msg.isEmpty() && m_viewController)
         m_viewController->showMsg(msg);
 }
 

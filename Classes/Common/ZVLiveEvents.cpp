@@ -33,6 +33,20 @@ bool ZVLiveEvents::dispatch(const ZVLiveEvent &event)
     return taken;
 }
 
+void ZVLiveEvents::rememberTaken(const QString &noticeText)
+{
+    if (noticeText.isEmpty())
+        return;
+    m_taken.append(noticeText);
+    while (m_taken.size() > kMaxTakenTexts)
+        m_taken.removeFirst();
+}
+
+bool ZVLiveEvents::forgetTaken(const QString &noticeText)
+{
+    return m_taken.removeOne(noticeText);
+}
+
 void ZVLiveEvents::setLive(bool live)
 {
     if (m_live == live)

@@ -5,6 +5,7 @@
 #include <QList>
 #include <QObject>
 #include <QPointer>
+#include <QStringList>
 
 #include <functional>
 
@@ -28,6 +29,13 @@ public:
     // Every live subscriber hears the event; true when one of them took it.
     bool dispatch(const ZVLiveEvent &event);
 
+    // The notice text of an event a screen took: the message poll hands out the same notice
+    // again, and it needs no alert then either. At most kMaxTakenTexts are kept.
+    static constexpr int kMaxTakenTexts = 20;
+    void rememberTaken(const QString &noticeText);
+    // True (and forgotten) when the text was taken.
+    bool forgetTaken(const QString &noticeText);
+
     // Whether pushes reach this client now: the channel is registered and bound to the user.
     bool isLive() const { return m_live; }
     void setLive(bool live);
@@ -41,5 +49,6 @@ private:
         Handler handler;
     };
     QList<Subscriber> m_subscribers;
+    QStringList m_taken;
     bool m_live = false;
 };

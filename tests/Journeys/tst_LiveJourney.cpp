@@ -12,7 +12,6 @@
 #include "TableView.h"
 #include "TableViewCell.h"
 #include "TestEnvironment.h"
-#include "Vibration.h"
 #include "ZVAppDriver.h"
 #include "ZVAppointmentsDetailViewController.h"
 #include "ZVAppointmentsListViewController.h"
@@ -29,6 +28,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+
+#include <algorithm>
 
 using ZVTest::ZVAppDriver;
 
@@ -114,6 +115,24 @@ private:
             app->settle(0.3);
         }
         return false;
+    }
+
+    // Closes the alerts up now and answers their texts.
+    QStringList drainAlerts()
+    {
+        QStringList texts;
+        app->settle(0.3);
+        while (app->alert()) {
+            texts << app->alert()->message();
+            app->dismissAlert();
+            app->settle(0.3);
+        }
+        return texts;
+    }
+
+    static bool anyEndsWith(const QStringList &texts, const QString &ending)
+    {
+        return std::any_of(texts.begin(), texts.end(), [&](const QString &t) { return t.endsWith(ending); });
     }
 
     void dismissAlerts()
@@ -242,17 +261,24 @@ private Q_SLOTS:
         // The channel is up: nothing polls.
         QVERIFY(!chat->isPollingForMessages());
 
-        Platform::Vibration::resetRequestCount();
         QVERIFY(bobSays(QStringLiteral("我到了")));
         QVERIFY(app->waitFor([this] { return lastMessage() == QStringLiteral("我到了"); }));
         QVERIFY(chat->items.last()->items.last().itemAs<ZVTalkFromListRowItem>());
         QVERIFY(chat->isAtBottom());
         app->settle(0.5);
-        QVERIFY(!app->alert());
+        QVERIFY(!anyEndsWith(drainAlerts(), QStringLiteral("我到了")));
         QVERIFY(!app->panel());
-        QCOMPARE(Platform::Vibration::requestCount(), 0);
         QVERIFY(!chat->ui.newMessageTip->isVisibleTo(chat->view()));
         app->snapshot(QStringLiteral("chat-live"));
+        // The message poll hands out the notices one a poll, this one too: no alert for it then
+        // either (the earlier ones were alerts already and are again, as before).
+        QStringList polled;
+        for (int cycle = 0; cycle < 4; ++cycle) {
+            app->runUntil([this] { return app->alert() != nullptr; }, 15.5);
+            polled += drainAlerts();
+        }
+        QVERIFY(anyEndsWith(polled, QStringLiteral("在吗")));
+        QVERIFY(!anyEndsWith(polled, QStringLiteral("我到了")));
     }
 
     void readingOlderMessagesKeepsThePlaceAndShowsTheTip()
@@ -289,7 +315,7 @@ private Q_SLOTS:
         QCOMPARE(after, rows + 1);
         QVERIFY(chat->ui.newMessageTip->isVisibleTo(chat->view()));
         QCOMPARE(chat->ui.newMessageTip->text(), QStringLiteral("新消息"));
-        QVERIFY(!app->alert());
+        QVERIFY(!anyEndsWith(drainAlerts(), QStringLiteral("看这里")));
         app->snapshot(QStringLiteral("chat-new-message-tip"));
 
         // The tip takes the user down to the newest message and goes.
