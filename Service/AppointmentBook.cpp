@@ -335,7 +335,8 @@ AppointmentBook::Result AppointmentBook::agree(qint64 caller, qint64 eid)
         return std::optional<Result>();
     });
     if (r.ok())
-        notify(r.asker, QStringLiteral("%1接受了您的约会邀请").arg(displayName(caller)), appointmentEvent(r.appointment));
+        notify(
+            r.asker, QStringLiteral("%1接受了您的约会邀请").arg(displayName(caller)), appointmentEvent(r.appointment));
     return r;
 }
 
@@ -368,7 +369,8 @@ AppointmentBook::Result AppointmentBook::start(qint64 caller, qint64 eid)
         return std::optional<Result>();
     });
     if (r.ok())
-        notify(r.receiver, QStringLiteral("%1已确认约会开始").arg(displayName(caller)), appointmentEvent(r.appointment));
+        notify(
+            r.receiver, QStringLiteral("%1已确认约会开始").arg(displayName(caller)), appointmentEvent(r.appointment));
     return r;
 }
 

@@ -199,11 +199,13 @@ int main(int argc, char **argv)
     const QJsonObject asked = fixture.post(QStringLiteral("Api/dating_event_ask"),
         { { QStringLiteral("uid_ask"), alice.uid }, { QStringLiteral("uid_recv"), bob.uid },
             { QStringLiteral("begindate"), day }, { QStringLiteral("enddate"), day },
-            { QStringLiteral("coins"), QStringLiteral("10") }, { QStringLiteral("address"), QStringLiteral("人民广场") } },
+            { QStringLiteral("coins"), QStringLiteral("10") },
+            { QStringLiteral("address"), QStringLiteral("人民广场") } },
         alice.token);
     eid = asked.value(QStringLiteral("data")).toObject().value(QStringLiteral("id")).toString();
     const QJsonObject agreed = fixture.post(QStringLiteral("api/dating_agree"),
-        { { QStringLiteral("eid"), eid }, { QStringLiteral("uid"), bob.uid }, { QStringLiteral("uid_recv"), alice.uid } },
+        { { QStringLiteral("eid"), eid }, { QStringLiteral("uid"), bob.uid },
+            { QStringLiteral("uid_recv"), alice.uid } },
         bob.token);
     if (eid.isEmpty() || agreed.value(QStringLiteral("status")).toInt(-1) != 0)
         return 1;

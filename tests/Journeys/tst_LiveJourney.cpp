@@ -193,8 +193,8 @@ private:
     {
         chatEid = askOverHttp(bob, alice);
         QVERIFY(!chatEid.isEmpty());
-        QVERIFY(actOverHttp(QStringLiteral("api/dating_agree"), aliceNow(), chatEid,
-            { { QStringLiteral("uid_recv"), bob.uid } }));
+        QVERIFY(actOverHttp(
+            QStringLiteral("api/dating_agree"), aliceNow(), chatEid, { { QStringLiteral("uid_recv"), bob.uid } }));
         openDetail(1);
         dismissAlerts();
         app->click(detail()->ui.talkButton);
@@ -209,9 +209,9 @@ private Q_SLOTS:
         ZVTest::useFreshEnvironment();
         // 10:00 in Shanghai two days from now, on the client's virtual clock and the service's.
         const QTimeZone shanghai(QByteArrayLiteral("Asia/Shanghai"));
-        const QDateTime start = QDateTime(
-            QDateTime::currentDateTimeUtc().toTimeZone(shanghai).date().addDays(2), QTime(10, 0), shanghai)
-                                    .toUTC();
+        const QDateTime start
+            = QDateTime(QDateTime::currentDateTimeUtc().toTimeZone(shanghai).date().addDays(2), QTime(10, 0), shanghai)
+                  .toUTC();
         Platform::Clock::instance().setNow(start);
         service = std::make_unique<ZVServiceFixture>();
         QVERIFY(service->isRunning());
@@ -244,8 +244,8 @@ private Q_SLOTS:
     {
         // Elsewhere (here the detail screen) his message is an alert, as before.
         chatEid = askOverHttp(bob, alice);
-        QVERIFY(actOverHttp(QStringLiteral("api/dating_agree"), aliceNow(), chatEid,
-            { { QStringLiteral("uid_recv"), bob.uid } }));
+        QVERIFY(actOverHttp(
+            QStringLiteral("api/dating_agree"), aliceNow(), chatEid, { { QStringLiteral("uid_recv"), bob.uid } }));
         openDetail(1);
         dismissAlerts();
         QVERIFY(bobSays(QStringLiteral("在吗")));
@@ -342,9 +342,9 @@ private Q_SLOTS:
         QTest::newRow("bob finishes") << false << QStringList { QStringLiteral("api/dating_start") }
                                       << QStringLiteral("api/dating_finish") << QStringLiteral("5") << QString()
                                       << QStringLiteral("约会完成   (收到8Zelvo币！)");
-        QTest::newRow("bob declares a failure") << false << QStringList { QStringLiteral("api/dating_start") }
-                                                << QStringLiteral("api/dating_failByAsk") << QStringLiteral("3")
-                                                << QStringLiteral("buttonDriver3View") << QStringLiteral("退款处理中");
+        QTest::newRow("bob declares a failure")
+            << false << QStringList { QStringLiteral("api/dating_start") } << QStringLiteral("api/dating_failByAsk")
+            << QStringLiteral("3") << QStringLiteral("buttonDriver3View") << QStringLiteral("退款处理中");
     }
 
     void bobsActionsRedrawTheOpenDetailAndTheListRow()
@@ -361,8 +361,8 @@ private Q_SLOTS:
             eid = askOverHttp(me, bob);
         } else {
             eid = askOverHttp(bob, alice);
-            QVERIFY(actOverHttp(
-                QStringLiteral("api/dating_agree"), me, eid, { { QStringLiteral("uid_recv"), bob.uid } }));
+            QVERIFY(
+                actOverHttp(QStringLiteral("api/dating_agree"), me, eid, { { QStringLiteral("uid_recv"), bob.uid } }));
         }
         QVERIFY(!eid.isEmpty());
         for (const QString &path : before)
@@ -374,7 +374,8 @@ private Q_SLOTS:
         ZVServiceFixture::Params extra { { QStringLiteral("uid_recv"), alice.uid } };
         if (action.endsWith(QLatin1String("failByAsk")))
             extra = { { QStringLiteral("uid_ask"), bob.uid }, { QStringLiteral("fail_type"), QStringLiteral("1") },
-                { QStringLiteral("eventid"), QStringLiteral("对方没来") }, { QStringLiteral("back_coins"), QStringLiteral("6") } };
+                { QStringLiteral("eventid"), QStringLiteral("对方没来") },
+                { QStringLiteral("back_coins"), QStringLiteral("6") } };
         QVERIFY(actOverHttp(action, bob, eid, extra));
         QVERIFY(app->waitFor([&] { return detail()->appointments()->state() == state; }));
         QCOMPARE(shownContainer(), container);
@@ -402,7 +403,8 @@ private Q_SLOTS:
         ZVMyAppointmentsListTableViewCell *cell = listCell(0);
         QVERIFY(cell);
         QCOMPARE(cell->ui.stateLabel->text(), QStringLiteral("等待同意"));
-        QVERIFY(actOverHttp(QStringLiteral("api/dating_refuse"), bob, eid, { { QStringLiteral("uid_recv"), alice.uid } }));
+        QVERIFY(
+            actOverHttp(QStringLiteral("api/dating_refuse"), bob, eid, { { QStringLiteral("uid_recv"), alice.uid } }));
         QVERIFY(app->waitFor([&] { return listCell(0)->ui.stateLabel->text() == QStringLiteral("约会失败"); }));
         QVERIFY(app->waitFor([this] { return app->alert() != nullptr; }));
         dismissAlerts();

@@ -17,14 +17,20 @@ private Q_SLOTS:
         QTest::addColumn<int>("kind");
         QTest::addColumn<QString>("eid");
         QTest::addColumn<QString>("state");
-        QTest::newRow("a notice alone") << R"({"user_msg":"你好"})" << false << 0 << "" << "";
-        QTest::newRow("not an object") << R"({"event":"chat"})" << false << 0 << "" << "";
-        QTest::newRow("unknown kind") << R"({"event":{"kind":"follow","eid":"3"}})" << false << 0 << "" << "";
-        QTest::newRow("no appointment") << R"({"event":{"kind":"chat","eid":""}})" << false << 0 << "" << "";
+        QTest::newRow("a notice alone") << R"({"user_msg":"你好"})" << false << 0 << ""
+                                        << "";
+        QTest::newRow("not an object") << R"({"event":"chat"})" << false << 0 << ""
+                                       << "";
+        QTest::newRow("unknown kind") << R"({"event":{"kind":"follow","eid":"3"}})" << false << 0 << ""
+                                      << "";
+        QTest::newRow("no appointment") << R"({"event":{"kind":"chat","eid":""}})" << false << 0 << ""
+                                        << "";
         QTest::newRow("chat") << R"({"user_msg":"x","event":{"kind":"chat","eid":"12","state":"1"}})" << true
-                              << int(ZVLiveEvent::Kind::Chat) << "12" << "1";
+                              << int(ZVLiveEvent::Kind::Chat) << "12"
+                              << "1";
         QTest::newRow("numbers as text") << R"({"event":{"kind":"appointment","eid":12,"state":3}})" << true
-                                         << int(ZVLiveEvent::Kind::Appointment) << "12" << "3";
+                                         << int(ZVLiveEvent::Kind::Appointment) << "12"
+                                         << "3";
     }
 
     void readsThePayload()

@@ -2,8 +2,8 @@
 
 #include <QDateTime>
 #include <QJsonArray>
-#include <QTimeZone>
 #include <QJsonDocument>
+#include <QTimeZone>
 #include <QWebSocket>
 #include <QtTest>
 
@@ -275,13 +275,16 @@ private Q_SLOTS:
         const QJsonObject asked = service->post(QStringLiteral("Api/dating_event_ask"),
             { { QStringLiteral("uid_ask"), i.uid }, { QStringLiteral("uid_recv"), h.uid },
                 { QStringLiteral("begindate"), day }, { QStringLiteral("enddate"), day },
-                { QStringLiteral("coins"), QStringLiteral("10") }, { QStringLiteral("address"), QStringLiteral("外滩") } },
+                { QStringLiteral("coins"), QStringLiteral("10") },
+                { QStringLiteral("address"), QStringLiteral("外滩") } },
             i.token);
         QCOMPARE(asked.value(QStringLiteral("status")).toInt(-1), 0);
         const QString eid = asked.value(QStringLiteral("data")).toObject().value(QStringLiteral("id")).toString();
         QVERIFY(QTest::qWaitFor([&] { return harrysPhone.ofType(QStringLiteral("push")).size() == 1; }, 10000));
         QJsonObject payload = lastPayload(harrysPhone);
-        QVERIFY(payload.value(QStringLiteral("user_msg")).toString().endsWith(QStringLiteral("向您发起了约会邀请，请及时处理")));
+        QVERIFY(payload.value(QStringLiteral("user_msg"))
+                    .toString()
+                    .endsWith(QStringLiteral("向您发起了约会邀请，请及时处理")));
         QCOMPARE(payload.value(QStringLiteral("event")).toObject().value(QStringLiteral("kind")).toString(),
             QStringLiteral("appointment"));
         QCOMPARE(payload.value(QStringLiteral("event")).toObject().value(QStringLiteral("eid")).toString(), eid);
@@ -321,12 +324,12 @@ private Q_SLOTS:
         QVERIFY(payload.value(QStringLiteral("user_msg")).toString().endsWith(QStringLiteral("给您发来消息：你好")));
 
         // Notifications off: no alert text, but the open chat still hears of the message.
-        QCOMPARE(service
-                     ->post(QStringLiteral("api/set_push_msg"),
-                         { { QStringLiteral("uid"), h.uid }, { QStringLiteral("is_push"), QStringLiteral("0") } },
-                         h.token)
-                     .value(QStringLiteral("status"))
-                     .toInt(-1),
+        QCOMPARE(
+            service
+                ->post(QStringLiteral("api/set_push_msg"),
+                    { { QStringLiteral("uid"), h.uid }, { QStringLiteral("is_push"), QStringLiteral("0") } }, h.token)
+                .value(QStringLiteral("status"))
+                .toInt(-1),
             0);
         QCOMPARE(chat(QStringLiteral("静音")), 0);
         QVERIFY(QTest::qWaitFor([&] { return harrysPhone.ofType(QStringLiteral("push")).size() == 3; }, 10000));

@@ -12,8 +12,8 @@
 #include "ZVBaseViewController.h"
 #include "ZVHomeViewController.h"
 #include "ZVLoginEntreIdentityViewController.h"
-#include "ZVWelcomeViewController.h"
 #include "ZVWarningView.h"
+#include "ZVWelcomeViewController.h"
 
 #include <QCoreApplication>
 #include <QKeyEvent>
