@@ -17,6 +17,13 @@
 
 namespace Platform {
 
+bool Application::isActive()
+{
+    if (QGuiApplication::platformName() == QLatin1String("offscreen"))
+        return true;
+    return QGuiApplication::applicationState() == Qt::ApplicationActive;
+}
+
 Application *Application::shared()
 {
     static Application *app = [] {

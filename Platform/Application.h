@@ -21,6 +21,11 @@ public:
     ApplicationDelegate *delegate() const { return m_delegate.get(); }
     void setDelegate(ApplicationDelegate *delegate) { m_delegate.reset(delegate); }
 
+    // The phone's foreground: the application's window is the active one. Without a desktop
+    // (the offscreen platform of tests and renders) nothing can take the focus, so it counts
+    // as active.
+    static bool isActive();
+
     // The window screens are shown in; made on first use.
     WindowShell *keyWindow();
     void setKeyWindow(WindowShell *window);

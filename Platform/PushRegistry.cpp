@@ -121,6 +121,7 @@ void PushRegistry::closeChannel()
     socket->disconnect(this);
     socket->abort();
     socket->deleteLater();
+    Q_EMIT channelStateChanged();
 }
 
 void PushRegistry::channelConnected(QWebSocket *socket)
@@ -176,7 +177,7 @@ PushRegistry::ChannelMessage PushRegistry::readMessage(const QString &message)
     }
     if (type == QLatin1String("push")) {
         const QJsonObject payload = object.value(QStringLiteral("payload")).toObject();
-        if (payload.contains(QStringLiteral("user_msg"))) {
+        if (payload.contains(QStringLiteral("user_msg")) || payload.value(QStringLiteral("event")).isObject()) {
             out.kind = ChannelMessage::Kind::Push;
             out.payload = payload;
         }
@@ -214,6 +215,7 @@ void PushRegistry::tokenReceived(const QByteArray &token)
 {
     m_attempts = 0;
     m_token = token;
+    Q_EMIT channelStateChanged();
     const bool report = m_outcomePending || token != m_reportedToken;
     m_outcomePending = false;
     m_failureReported = false;

@@ -20,7 +20,7 @@ namespace Platform {
 // token (64 hex digits); the outcome goes to the delegate once per registration: the token,
 // or a failure when the channel cannot be reached within the bound. The channel is kept open
 // and re-opened with a growing delay after a drop; payloads carrying a top-level `user_msg`
-// reach the delegate.
+// or an `event` object reach the delegate.
 class PushRegistry : public QObject {
     Q_OBJECT
 public:
@@ -43,7 +43,8 @@ public:
     static QUrl channelUrlForApiBase(const QUrl &apiBase);
 
     // One text message of the channel as read: a token (32 bytes from 64 hex digits), a token
-    // message that is not one, a push whose payload carries `user_msg`, or nothing of ours.
+    // message that is not one, a push whose payload carries `user_msg` or an `event` object,
+    // or nothing of ours.
     struct ChannelMessage {
         enum class Kind { Ignored, Token, BadToken, Push };
         Kind kind = Kind::Ignored;
@@ -66,8 +67,14 @@ public:
     int enabledTypes() const { return m_types; }
     QByteArray deviceToken() const { return m_token; }
     bool isConnected() const;
+    // Connected and holding the token of this channel: pushes can arrive.
+    bool isRegistered() const { return isConnected() && !m_token.isEmpty() && m_bound == 0; }
     // The delay before the next attempt while one is waiting; 0 otherwise.
     double pendingRetryDelay() const { return m_retry ? m_lastRetryDelay : 0.0; }
+
+Q_SIGNALS:
+    // The channel was registered or went away (isRegistered() tells which).
+    void channelStateChanged();
 
 private:
     void openChannel();

@@ -194,9 +194,29 @@ QString AppointmentBook::displayName(qint64 uid)
     return nickname.isEmpty() ? QStringLiteral("对方") : nickname;
 }
 
-void AppointmentBook::notify(qint64 uid, const QString &msg)
+QJsonObject AppointmentBook::appointmentEvent(const QJsonObject &appointment)
 {
-    m_notices.queue(uid, msg);
+    // The new state, and the terms of a declared failure that the receiver's answer shows.
+    QJsonObject event { { QStringLiteral("kind"), QStringLiteral("appointment") },
+        { QStringLiteral("eid"), appointment.value(QStringLiteral("id")) },
+        { QStringLiteral("state"), appointment.value(QStringLiteral("state")) } };
+    for (const QString &key : { QStringLiteral("back_coins"), QStringLiteral("recv_user_coins"),
+             QStringLiteral("zelvo_coins"), QStringLiteral("back_content") })
+        event.insert(key, appointment.value(key));
+    return event;
+}
+
+QJsonObject AppointmentBook::chatEvent(qint64 eid, const QString &state)
+{
+    return { { QStringLiteral("kind"), QStringLiteral("chat") }, { QStringLiteral("eid"), QString::number(eid) },
+        { QStringLiteral("state"), state } };
+}
+
+void AppointmentBook::notify(qint64 uid, const QString &msg, const QJsonObject &event)
+{
+    NoticeQueue::Details details;
+    details.event = event;
+    m_notices.queue(uid, msg, details);
 }
 
 AppointmentBook::Result AppointmentBook::transition(
@@ -314,7 +334,8 @@ AppointmentBook::Result AppointmentBook::ask(qint64 asker, const Ask &in)
     if (!tx.commit())
         return serverError();
 
-    notify(r.uidRecv, QStringLiteral("%1向您发起了约会邀请，请及时处理").arg(displayName(asker)));
+    notify(r.uidRecv, QStringLiteral("%1向您发起了约会邀请，请及时处理").arg(displayName(asker)),
+        appointmentEvent(object(r)));
     Result done;
     done.eid = r.id;
     done.state = r.state;
@@ -331,7 +352,8 @@ AppointmentBook::Result AppointmentBook::agree(qint64 caller, qint64 eid)
         return std::optional<Result>();
     });
     if (r.ok())
-        notify(r.asker, QStringLiteral("%1接受了您的约会邀请").arg(displayName(caller)));
+        notify(
+            r.asker, QStringLiteral("%1接受了您的约会邀请").arg(displayName(caller)), appointmentEvent(r.appointment));
     return r;
 }
 
@@ -350,7 +372,8 @@ AppointmentBook::Result AppointmentBook::refuse(qint64 caller, qint64 eid)
         notify(r.asker,
             QStringLiteral("%1拒绝了您的约会邀请，%2Zelvo币已全额退回您的账户")
                 .arg(displayName(caller))
-                .arg(r.appointment.value(QStringLiteral("coins")).toString()));
+                .arg(r.appointment.value(QStringLiteral("coins")).toString()),
+            appointmentEvent(r.appointment));
     }
     return r;
 }
@@ -363,7 +386,8 @@ AppointmentBook::Result AppointmentBook::start(qint64 caller, qint64 eid)
         return std::optional<Result>();
     });
     if (r.ok())
-        notify(r.receiver, QStringLiteral("%1已确认约会开始").arg(displayName(caller)));
+        notify(
+            r.receiver, QStringLiteral("%1已确认约会开始").arg(displayName(caller)), appointmentEvent(r.appointment));
     return r;
 }
 
@@ -383,7 +407,8 @@ AppointmentBook::Result AppointmentBook::finish(qint64 caller, qint64 eid)
         notify(r.receiver,
             QStringLiteral("%1已确认约会完成，%2Zelvo币已打到您的账户")
                 .arg(displayName(caller))
-                .arg(r.appointment.value(QStringLiteral("recv_user_coins")).toInteger()));
+                .arg(r.appointment.value(QStringLiteral("recv_user_coins")).toInteger()),
+            appointmentEvent(r.appointment));
     }
     return r;
 }
@@ -426,12 +451,14 @@ AppointmentBook::Result AppointmentBook::failByAsk(
             notify(receiver,
                 QStringLiteral("%1申请约会失败退款%2Zelvo币，请及时处理")
                     .arg(displayName(caller))
-                    .arg(r.appointment.value(QStringLiteral("back_coins")).toInteger()));
+                    .arg(r.appointment.value(QStringLiteral("back_coins")).toInteger()),
+                appointmentEvent(r.appointment));
         } else {
             notify(receiver,
                 QStringLiteral("%1宣布约会失败且不申请退款，%2Zelvo币已打到您的账户")
                     .arg(displayName(caller))
-                    .arg(r.appointment.value(QStringLiteral("recv_user_coins")).toInteger()));
+                    .arg(r.appointment.value(QStringLiteral("recv_user_coins")).toInteger()),
+                appointmentEvent(r.appointment));
         }
     }
     return r;
@@ -464,7 +491,8 @@ AppointmentBook::Result AppointmentBook::failByRecv(
             accept ? QStringLiteral("%1同意了您的退款申请，%2Zelvo币已退回您的账户")
                          .arg(displayName(caller))
                          .arg(r.appointment.value(QStringLiteral("back_coins")).toInteger())
-                   : QStringLiteral("%1对您的退款申请提出异议，Zelvo客服将介入处理").arg(displayName(caller)));
+                   : QStringLiteral("%1对您的退款申请提出异议，Zelvo客服将介入处理").arg(displayName(caller)),
+            appointmentEvent(r.appointment));
     }
     return r;
 }
@@ -491,8 +519,9 @@ AppointmentBook::Result AppointmentBook::settleDispute(qint64 eid, const QString
         const QString msg = QStringLiteral("Zelvo客服已处理您的约会纠纷：退还发起人%1Zelvo币，受邀人得到%2Zelvo币")
                                 .arg(row->backCoins)
                                 .arg(row->recvUserCoins);
-        notify(row->uidAsk, msg);
-        notify(row->uidRecv, msg);
+        const QJsonObject event = appointmentEvent(object(*row));
+        notify(row->uidAsk, msg, event);
+        notify(row->uidRecv, msg, event);
     }
     return r;
 }
@@ -549,7 +578,7 @@ AppointmentBook::Result AppointmentBook::chat(qint64 sender, qint64 eid, qint64 
     QString preview = message;
     if (preview.size() > 40)
         preview = preview.left(40) + QStringLiteral("…");
-    notify(other, QStringLiteral("%1给您发来消息：%2").arg(displayName(sender), preview));
+    notify(other, QStringLiteral("%1给您发来消息：%2").arg(displayName(sender), preview), chatEvent(eid, row->state));
     Result done;
     done.eid = eid;
     done.state = row->state;
@@ -636,7 +665,8 @@ int AppointmentBook::lapseDue()
         notify(row->uidAsk,
             QStringLiteral("您于%1的约会邀请对方未回应，已过期，%2Zelvo币已全额退回您的账户")
                 .arg(row->begindate)
-                .arg(row->coins));
+                .arg(row->coins),
+            appointmentEvent(object(*row)));
     }
     return lapsed;
 }

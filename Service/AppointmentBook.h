@@ -105,7 +105,10 @@ private:
     using Apply = std::function<std::optional<Result>(Row &)>;
     Result transition(qint64 caller, qint64 eid, Role role, const QStringList &from, const Apply &apply);
     QString displayName(qint64 uid);
-    void notify(qint64 uid, const QString &msg);
+    // The notice, with the live event the other party's open screens follow.
+    void notify(qint64 uid, const QString &msg, const QJsonObject &event);
+    static QJsonObject appointmentEvent(const QJsonObject &appointment);
+    static QJsonObject chatEvent(qint64 eid, const QString &state);
 
     ServiceDatabase &m_db;
     const ServiceClock &m_clock;

@@ -43,7 +43,13 @@ bool NoticeQueue::queue(qint64 uid, const QString &msg, const Details &details)
     if (m_users.isPushOn(uid)) {
         const QJsonObject aps { { QStringLiteral("alert"), msg },
             { QStringLiteral("sound"), QStringLiteral("default") } };
-        m_push.sendToUser(uid, QJsonObject { { QStringLiteral("aps"), aps }, { QStringLiteral("user_msg"), msg } });
+        QJsonObject payload { { QStringLiteral("aps"), aps }, { QStringLiteral("user_msg"), msg } };
+        if (!details.event.isEmpty())
+            payload.insert(QStringLiteral("event"), details.event);
+        m_push.sendToUser(uid, payload);
+    } else if (!details.event.isEmpty()) {
+        // No notification, yet the open chat or appointment follows what happened.
+        m_push.sendToUser(uid, QJsonObject { { QStringLiteral("event"), details.event } });
     }
     return true;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QJsonArray>
+#include <QJsonObject>
 #include <QString>
 
 #include <optional>
@@ -21,6 +22,10 @@ public:
         QString type; // the kind of event, e.g. "follow"
         QString objectType; // what it is about, e.g. "user"
         QString objectId;
+        // What changed, for the open screens of the user's app: sent beside the notice as
+        // the push payload's "event" (also when the user switched notifications off). Empty:
+        // none.
+        QJsonObject event;
     };
 
     NoticeQueue(ServiceDatabase &db, const ServiceClock &clock, UserStore &users, PushChannel &push);

@@ -3,7 +3,9 @@
 // chooses: even, a push message; odd, hand-over bytes arriving in pieces of (byte / 2 + 1).
 #include "PushRegistry.h"
 #include "UrlSchemeRouter.h"
+#include "ZVAppointments.h"
 #include "ZVDictionary.h"
+#include "ZVLiveEvent.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -24,8 +26,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         using Kind = PushRegistry::ChannelMessage::Kind;
         if (message.kind == Kind::Token && message.token.size() != 32)
             std::abort();
-        if (message.kind == Kind::Push)
+        if (message.kind == Kind::Push) {
             (void)ZVDictionary(message.payload).getValidStringValueFromDic("user_msg");
+            if (const auto event = ZVLiveEvent::fromPayload(message.payload)) {
+                if (event->eid.isEmpty())
+                    std::abort();
+                ZVAppointments record;
+                record.appointmentsId = event->eid;
+                if (event->applyTo(record) && record.state() != event->state)
+                    std::abort();
+            }
+        }
         return 0;
     }
 

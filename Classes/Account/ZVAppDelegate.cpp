@@ -5,10 +5,12 @@
 #include "LocationManager.h"
 #include "PushRegistry.h"
 #include "WindowShell.h"
+#include "ZVAccountSupport.h"
 #include "ZVConfig.h"
 #include "ZVDictionary.h"
 #include "ZVHTTPRequest.h"
 #include "ZVHeartBeat.h"
+#include "ZVLiveEvents.h"
 #include "ZVMineSupport.h"
 #include "ZVMyWalletViewController.h"
 #include "ZVSettings.h"
@@ -62,6 +64,7 @@ bool ZVAppDelegate::applicationDidFinishLaunching(Platform::Application *applica
     Platform::PushRegistry *push = Platform::PushRegistry::shared();
     push->setApiBaseUrl(QUrl(ZVConfig::apiBaseUrl()));
     push->setDelegate(this);
+    connect(push, &Platform::PushRegistry::channelStateChanged, this, &ZVAppDelegate::updateLiveChannel);
     Platform::Clock::instance().schedule(
         kPushRegistrationDelay,
         [] {
@@ -126,13 +129,32 @@ void ZVAppDelegate::didFailToRegisterForRemoteNotificationsWithError(const Platf
 
 void ZVAppDelegate::didReceiveRemoteNotification(const QJsonObject &payload)
 {
+    // An open screen of the appointment may show the event itself (the chat does); the alert
+    // is for everywhere else.
+    bool taken = false;
+    if (const std::optional<ZVLiveEvent> event = ZVLiveEvent::fromPayload(payload))
+        taken = ZVLiveEvents::shared()->dispatch(*event);
     const QString msg = ZVDictionary(payload).getValidStringValueFromDic("user_msg");
-    if (!msg.isEmpty() && m_viewController)
+    if (taken)
+        ZVLiveEvents::shared()->rememberTaken(msg);
+    else if (!msg.isEmpty() && m_viewController)
         m_viewController->showMsg(msg);
+}
+
+void ZVAppDelegate::updateLiveChannel()
+{
+    const Platform::PushRegistry *push = Platform::PushRegistry::shared();
+    // The service binds a channel's token to the user only at login and sign-up: a stored
+    // login from an earlier run, or a token the channel got afresh after a drop, hears nothing.
+    const bool live = ZVSettings::isLoggedIn() && push->isRegistered() && !m_boundPushToken.isEmpty()
+        && push->deviceToken() == m_boundPushToken;
+    ZVLiveEvents::shared()->setLive(live);
 }
 
 void ZVAppDelegate::loadWelcome()
 {
+    m_boundPushToken.clear();
+    updateLiveChannel();
     if (m_viewController)
         m_viewController->loadWelcome();
 }
@@ -163,6 +185,8 @@ bool ZVAppDelegate::sessionDidExpire()
     ZVSettings::logout();
     ZVSettings::flush();
     m_sessionExpired = true;
+    m_boundPushToken.clear();
+    updateLiveChannel();
     if (m_viewController)
         m_viewController->loginAgain(ZVSettings::username(), QStringLiteral("登录已失效，请重新登录"));
     return true;
@@ -170,8 +194,12 @@ bool ZVAppDelegate::sessionDidExpire()
 
 void ZVAppDelegate::authenticationDidFinished(QObject *sender)
 {
-    if (ZVSettings::isLoggedIn())
+    if (ZVSettings::isLoggedIn()) {
         m_sessionExpired = false;
+        // The login or sign-up that just succeeded sent this token, so the service bound it.
+        m_boundPushToken = ZVAccountSupport::loginPushToken().toByteArray();
+    }
+    updateLiveChannel();
     if (m_viewController)
         m_viewController->authenticationDidFinished(sender);
 }

@@ -49,6 +49,10 @@ public:
     // ended now or by an earlier reply, with no login since.
     bool sessionDidExpire();
 
+    // Tells the live-event hub whether pushes reach this client: the channel holds a token
+    // and a login or sign-up of this run bound that token to the user.
+    void updateLiveChannel();
+
     // Reads --api-base, --web-base and --position; a malformed value is reported on stderr and
     // the setting keeps its value.
     static void applyArguments(const QStringList &arguments);
@@ -61,6 +65,7 @@ private:
     QPointer<Platform::WindowShell> m_window;
     QPointer<ZVViewController> m_viewController;
     QPointer<Platform::ViewController> m_currentViewController;
+    QByteArray m_boundPushToken;
     bool m_sessionExpired = false;
     bool m_handlesSessionExpiry = false;
 };

@@ -3,6 +3,7 @@
 #include "ZVAccountSupport.h"
 #include "ZVBaseNavigationController.h"
 #include "ZVHomeViewController.h"
+#include "ZVLiveEvents.h"
 #include "ZVLoginEntreIdentityViewController.h"
 #include "ZVRegistEntreInfoViewController.h"
 #include "ZVRegistEntrePWViewController.h"
@@ -130,6 +131,9 @@ void ZVViewController::authenticationDidFinished(QObject *sender)
 
 void ZVViewController::heartBeatDidRecivedMsg(const QString &msg)
 {
+    // The push brought it already and an open screen (the chat) showed it.
+    if (ZVLiveEvents::shared()->forgetTaken(msg))
+        return;
     showMsg(msg);
 }
 

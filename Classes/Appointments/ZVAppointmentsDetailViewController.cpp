@@ -7,6 +7,7 @@
 #include "ZVAppointmentsComplainUserViewController.h"
 #include "ZVAppointmentsRefusalSetFailedViewController.h"
 #include "ZVAppointmentsSetFailedViewController.h"
+#include "ZVLiveEvents.h"
 #include "ZVSettings.h"
 #include "ZVTalkViewController.h"
 #include "ZVText.h"
@@ -55,6 +56,12 @@ void ZVAppointmentsDetailViewController::viewDidLoad()
              ui.appoMsgLabel, ui.appoStatusLabel, ui.tipsLabel })
         label->setTextFormat(Qt::PlainText);
     loadData();
+    // The other party acted: the service's new state, drawn at once (the alert still tells).
+    ZVLiveEvents::shared()->subscribe(this, [this](const ZVLiveEvent &event) {
+        if (event.applyTo(*m_appointments))
+            loadData();
+        return false;
+    });
 }
 
 void ZVAppointmentsDetailViewController::viewWillAppear(bool animated)

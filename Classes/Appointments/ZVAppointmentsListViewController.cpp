@@ -3,6 +3,7 @@
 #include "TableView.h"
 #include "ZVAppointmentsApi.h"
 #include "ZVAppointmentsDetailViewController.h"
+#include "ZVLiveEvents.h"
 #include "ZVMyAppointmentsListTableViewCell.h"
 #include "ZVSettings.h"
 
@@ -17,6 +18,31 @@ ZVAppointmentsListViewController::ZVAppointmentsListViewController(
     : ZVScreen(parent)
     , m_homeViewControllerDelegate(homeViewControllerDelegate)
 {
+}
+
+void ZVAppointmentsListViewController::viewDidLoad()
+{
+    ZVScreen::viewDidLoad();
+    ZVLiveEvents::shared()->subscribe(this, [this](const ZVLiveEvent &event) {
+        updateRow(event);
+        return false;
+    });
+}
+
+void ZVAppointmentsListViewController::updateRow(const ZVLiveEvent &event)
+{
+    // The row of that appointment takes the new state; the rest of the list stays as it is.
+    QList<Platform::IndexPath> changed;
+    for (qsizetype section = 0; section < items.size(); ++section) {
+        const QList<ZVTableRow> &rows = items.at(section)->items;
+        for (qsizetype row = 0; row < rows.size(); ++row) {
+            auto item = rows.at(row).itemAs<ZVMyAppointmentsListRowItem>();
+            if (item && item->appointments && event.applyTo(*item->appointments))
+                changed.append(Platform::IndexPath(int(row), int(section)));
+        }
+    }
+    if (!changed.isEmpty())
+        tableView()->reloadRowsAtIndexPaths(changed);
 }
 
 void ZVAppointmentsListViewController::viewWillAppear(bool animated)

@@ -3,6 +3,7 @@
 #include "WeakRef.h"
 #include "ZVBasePullTableViewController.h"
 #include "ZVHomeNavigation.h"
+#include "ZVLiveEvent.h"
 #include "ui_ZVAppointmentsListViewController.h"
 
 // The second home tab: the appointments the user asked for (sub-tab 0) and those asked of the
@@ -18,7 +19,10 @@ public:
     // Selects a sub-tab and loads its first page.
     void setCurrentTab(qint32 tab);
 
+    void viewDidLoad() override;
     void viewWillAppear(bool animated) override;
+    // A live appointment event: the row of that appointment redraws with its new state.
+    void updateRow(const ZVLiveEvent &event);
 
     Platform::TableViewCell *tableViewCellForRowAtIndexPath(
         Platform::TableView *tableView, const Platform::IndexPath &indexPath) override;

@@ -1,12 +1,15 @@
 #include "ZVTalkViewController.h"
 
+#include "Application.h"
 #include "TableView.h"
 #include "ZVAppointmentsApi.h"
+#include "ZVLiveEvents.h"
 #include "ZVSettings.h"
 #include "ZVTalkFromListTableViewCell.h"
 #include "ZVTalkToListTableViewCell.h"
 
 #include <QJsonArray>
+#include <QSet>
 
 namespace {
 const QString kFromIdentifier = QStringLiteral("ZVTalkFromListTableViewCell");
@@ -14,6 +17,14 @@ const QString kToIdentifier = QStringLiteral("ZVTalkToListTableViewCell");
 // The paging base tells a page's reply by this kind (a pull keeps its header state for it).
 const QString kHistoryKind = QStringLiteral("page");
 const QString kSendKind = QStringLiteral("send");
+// Page 1 asked for quietly; its own kind, so it neither replaces a pull nor a send.
+const QString kLatestKind = QStringLiteral("latest");
+
+QString talkIdOf(const ZVTableRow &row)
+{
+    auto item = row.itemAs<ZVTalkListRowItem>();
+    return item ? item->talk.talkId : QString();
+}
 } // namespace
 
 ZVTalkViewController::ZVTalkViewController(std::shared_ptr<ZVAppointments> appointments, QObject *parent)
@@ -36,6 +47,99 @@ void ZVTalkViewController::viewDidLoad()
     }
     tableRequestStatus = StatusIdle;
     loadData();
+    ZVLiveEvents *live = ZVLiveEvents::shared();
+    live->subscribe(this, [this](const ZVLiveEvent &event) { return liveEvent(event); });
+    connect(live, &ZVLiveEvents::liveChanged, this, [this] { updateFallbackPoll(); });
+}
+
+void ZVTalkViewController::viewDidAppear(bool animated)
+{
+    ZVScreen::viewDidAppear(animated);
+    m_onScreen = true;
+    updateFallbackPoll();
+}
+
+void ZVTalkViewController::viewWillDisappear(bool animated)
+{
+    ZVScreen::viewWillDisappear(animated);
+    m_onScreen = false;
+    updateFallbackPoll();
+}
+
+bool ZVTalkViewController::liveEvent(const ZVLiveEvent &event)
+{
+    if (event.kind != ZVLiveEvent::Kind::Chat || event.eid != m_appointments->appointmentsId)
+        return false;
+    refreshSilently();
+    // The message shows here; it needs no alert.
+    return true;
+}
+
+void ZVTalkViewController::updateFallbackPoll()
+{
+    // Without pushes the other party's messages would show only after the next send.
+    if (!m_onScreen || ZVLiveEvents::shared()->isLive()) {
+        m_fallbackPoll.stop();
+        return;
+    }
+    if (m_fallbackPoll.isActive())
+        return;
+    m_fallbackPoll.start(kFallbackPollInterval, true, [this] {
+        if (Platform::Application::isActive())
+            refreshSilently();
+    });
+}
+
+void ZVTalkViewController::refreshSilently()
+{
+    // A pull's header belongs to its own reply: ending another request meanwhile would close it.
+    if (tableRequestStatus == StatusRefreshing) {
+        m_refreshPending = true;
+        return;
+    }
+    m_refreshPending = false;
+    ZVSendOptions options;
+    options.kind = kLatestKind;
+    options.panels = false;
+    send(
+        ZVAppointmentsApi::chatInfo(
+            m_appointments->appointmentsId, ZVSettings::stringForKey(ZVSettings::ZVUID), 1, pageSize),
+        [this](const ZVReply &reply) { showLatest(reply); }, std::move(options));
+}
+
+bool ZVTalkViewController::isAtBottom() const
+{
+    const Platform::TableView *table = tableView();
+    return table->contentOffset().y() >= table->maximumContentOffset().y() - kBottomSlack;
+}
+
+void ZVTalkViewController::scrollToBottom()
+{
+    Platform::TableView *table = tableView();
+    const QSizeF size = table->contentSize();
+    table->scrollRectToVisible(QRectF(0, size.height() - 10, 10, 10), false);
+    setNewMessageTipShown(false);
+}
+
+void ZVTalkViewController::setNewMessageTipShown(bool shown)
+{
+    if (ui.newMessageTip->isVisibleTo(view()) == shown)
+        return;
+    ui.newMessageTip->setVisible(shown);
+    if (shown)
+        ui.newMessageTip->raise();
+}
+
+void ZVTalkViewController::doShowNewMessages()
+{
+    scrollToBottom();
+}
+
+void ZVTalkViewController::scrollViewDidScroll(Platform::ScrollView *scrollView)
+{
+    ZVScreen::scrollViewDidScroll(scrollView);
+    if (scrollView == tableView() && ui.newMessageTip->isVisibleTo(view()) && isAtBottom())
+        setNewMessageTipShown(false);
 }
 
 void ZVTalkViewController::viewDidLayoutSubviews()
@@ -47,6 +151,8 @@ void ZVTalkViewController::viewDidLayoutSubviews()
     ui.talkContentView->setGeometry(area);
     tableView()->setGeometry(0, 0, area.width(), area.height() - bar);
     ui.inputView->setGeometry(0, area.height() - bar, area.width(), bar);
+    const QSize tip = ui.newMessageTip->size();
+    ui.newMessageTip->move((area.width() - tip.width()) / 2, area.height() - bar - tip.height() - 10);
 }
 
 void ZVTalkViewController::reloadTableViewDataSource()
@@ -68,7 +174,7 @@ void ZVTalkViewController::loadData()
         [this, asked](const ZVReply &reply) { showHistory(reply, asked); }, std::move(options));
 }
 
-void ZVTalkViewController::showHistory(const ZVReply &reply, quint32 asked)
+std::shared_ptr<ZVBaseTableSectionItem> ZVTalkViewController::pageSection(const ZVReply &reply) const
 {
     const QString self = ZVSettings::stringForKey(ZVSettings::ZVUID);
     auto section = ZVBaseTableSectionItem::sectionItem();
@@ -82,15 +188,63 @@ void ZVTalkViewController::showHistory(const ZVReply &reply, quint32 asked)
         else
             section->items.prepend(ZVTalkToListRowItem::itemWithTalk(talk));
     }
+    return section;
+}
+
+QSet<QString> ZVTalkViewController::shownTalkIds() const
+{
+    QSet<QString> ids;
+    for (const auto &section : items) {
+        for (const ZVTableRow &row : section->items)
+            ids.insert(talkIdOf(row));
+    }
+    ids.remove(QString());
+    return ids;
+}
+
+void ZVTalkViewController::showHistory(const ZVReply &reply, quint32 asked)
+{
+    auto section = pageSection(reply);
+    if (asked > 1) {
+        // Messages that came in since page 1 moved older ones down a page: shown ones stay once.
+        const QSet<QString> shown = shownTalkIds();
+        section->items.removeIf([&](const ZVTableRow &row) { return shown.contains(talkIdOf(row)); });
+    }
     ZVTableSections sections = asked > 1 ? items : ZVTableSections();
     sections.prepend(section);
     items = sections;
-    Platform::TableView *table = tableView();
-    table->reloadData();
-    if (asked == 1) {
-        const QSizeF size = table->contentSize();
-        table->scrollRectToVisible(QRectF(0, size.height() - 10, 10, 10), false);
+    tableView()->reloadData();
+    if (asked == 1)
+        scrollToBottom();
+    if (m_refreshPending)
+        refreshSilently();
+}
+
+void ZVTalkViewController::showLatest(const ZVReply &reply)
+{
+    auto section = pageSection(reply);
+    if (isAtBottom()) {
+        // Reading the newest: page 1 alone, as after a send, and down to its end.
+        page = 1;
+        items = { section };
+        tableView()->reloadData();
+        scrollToBottom();
+        return;
     }
+    // Reading older messages: they stay where they are; the new ones go below.
+    const QSet<QString> shown = shownTalkIds();
+    QList<ZVTableRow> fresh;
+    for (const ZVTableRow &row : section->items) {
+        if (!shown.contains(talkIdOf(row)))
+            fresh.append(row);
+    }
+    if (fresh.isEmpty())
+        return;
+    if (items.isEmpty())
+        items.append(ZVBaseTableSectionItem::sectionItem());
+    items.last()->items.append(fresh);
+    tableView()->reloadData();
+    setNewMessageTipShown(true);
 }
 
 void ZVTalkViewController::doSendMsg()

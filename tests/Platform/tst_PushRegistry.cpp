@@ -120,7 +120,8 @@ private Q_SLOTS:
         QCOMPARE(registry.deviceToken(), recorder.tokens[0]);
         QVERIFY(recorder.failures.isEmpty());
 
-        // Only payloads with a top-level user_msg reach the delegate; junk is dropped quietly.
+        // Only payloads with a top-level user_msg or event object reach the delegate; junk is
+        // dropped quietly.
         peer.send(QStringLiteral("not json"));
         peer.send(QStringLiteral("[1,2]"));
         peer.send(QStringLiteral(R"({"type":"push","payload":"text"})"));
@@ -128,10 +129,13 @@ private Q_SLOTS:
         peer.send(QStringLiteral(R"({"type":"other","payload":{"user_msg":"x"}})"));
         peer.send(QStringLiteral(R"({"type":"push","payload":{"user_msg":"你有新的约会","aps":{"badge":1}}})"));
         peer.send(QStringLiteral(R"({"type":"push","payload":{"user_msg":""}})"));
-        QVERIFY(ZVTest::waitFor([&] { return recorder.payloads.size() == 2; }));
+        peer.send(QStringLiteral(R"({"type":"push","payload":{"event":"chat"}})"));
+        peer.send(QStringLiteral(R"({"type":"push","payload":{"event":{"kind":"chat","eid":"7","state":"1"}}})"));
+        QVERIFY(ZVTest::waitFor([&] { return recorder.payloads.size() == 3; }));
         QCOMPARE(recorder.payloads[0].value("user_msg").toString(), QStringLiteral("你有新的约会"));
         QCOMPARE(recorder.payloads[0].value("aps").toObject().value("badge").toInt(), 1);
         QCOMPARE(recorder.payloads[1].value("user_msg").toString(), QString());
+        QCOMPARE(recorder.payloads[2].value("event").toObject().value("eid").toString(), QStringLiteral("7"));
 
         // Registering again on a live channel answers with the same token.
         registry.registerForRemoteNotificationTypes(7);

@@ -1,7 +1,9 @@
 #include "ServiceFixture.h"
 
+#include <QDateTime>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QTimeZone>
 #include <QWebSocket>
 #include <QtTest>
 
@@ -246,6 +248,93 @@ private Q_SLOTS:
         QVERIFY(service->queueMessage(dave.uid, QStringLiteral("after reset")));
         QTest::qWait(50);
         QVERIFY(phone.ofType(QStringLiteral("push")).isEmpty());
+    }
+
+    // A chat message or an appointment's new state rides beside its notice as "event", for
+    // the open screens of the other party; with notifications off the event goes alone.
+    void appointmentAndChatEventsGoToTheOtherParty()
+    {
+        const auto harry = service->registerUser(QStringLiteral("13400000011"));
+        const auto ivy = service->registerUser(QStringLiteral("13400000012"));
+        QVERIFY(service->setPrice(harry.uid, QStringLiteral("10")));
+        QVERIFY(service->creditCoins(ivy.uid, 100));
+        Device harrysPhone(pushUrl());
+        Device ivysPhone(pushUrl());
+        const auto h = loginWithToken(harry.username, harrysPhone.registerAs(QStringLiteral("HARRY-PHONE")));
+        const auto i = loginWithToken(ivy.username, ivysPhone.registerAs(QStringLiteral("IVY-PHONE")));
+        QVERIFY(h.isValid() && i.isValid());
+        const auto lastPayload = [](const Device &d) {
+            return d.ofType(QStringLiteral("push")).last().value(QStringLiteral("payload")).toObject();
+        };
+
+        const QString day = QDateTime::currentDateTimeUtc()
+                                .toTimeZone(QTimeZone(QByteArrayLiteral("Asia/Shanghai")))
+                                .date()
+                                .addDays(1)
+                                .toString(QStringLiteral("yyyy-MM-dd"));
+        const QJsonObject asked = service->post(QStringLiteral("Api/dating_event_ask"),
+            { { QStringLiteral("uid_ask"), i.uid }, { QStringLiteral("uid_recv"), h.uid },
+                { QStringLiteral("begindate"), day }, { QStringLiteral("enddate"), day },
+                { QStringLiteral("coins"), QStringLiteral("10") },
+                { QStringLiteral("address"), QStringLiteral("外滩") } },
+            i.token);
+        QCOMPARE(asked.value(QStringLiteral("status")).toInt(-1), 0);
+        const QString eid = asked.value(QStringLiteral("data")).toObject().value(QStringLiteral("id")).toString();
+        QVERIFY(QTest::qWaitFor([&] { return harrysPhone.ofType(QStringLiteral("push")).size() == 1; }, 10000));
+        QJsonObject payload = lastPayload(harrysPhone);
+        QVERIFY(payload.value(QStringLiteral("user_msg"))
+                    .toString()
+                    .endsWith(QStringLiteral("向您发起了约会邀请，请及时处理")));
+        QCOMPARE(payload.value(QStringLiteral("event")).toObject().value(QStringLiteral("kind")).toString(),
+            QStringLiteral("appointment"));
+        QCOMPARE(payload.value(QStringLiteral("event")).toObject().value(QStringLiteral("eid")).toString(), eid);
+        QCOMPARE(payload.value(QStringLiteral("event")).toObject().value(QStringLiteral("state")).toString(),
+            QStringLiteral("0"));
+
+        // Harry accepts: Ivy hears the new state; Harry, who acted, hears nothing.
+        QCOMPARE(service
+                     ->post(QStringLiteral("api/dating_agree"),
+                         { { QStringLiteral("eid"), eid }, { QStringLiteral("uid"), h.uid },
+                             { QStringLiteral("uid_recv"), i.uid } },
+                         h.token)
+                     .value(QStringLiteral("status"))
+                     .toInt(-1),
+            0);
+        QVERIFY(QTest::qWaitFor([&] { return ivysPhone.ofType(QStringLiteral("push")).size() == 1; }, 10000));
+        payload = lastPayload(ivysPhone);
+        QCOMPARE(payload.value(QStringLiteral("event")).toObject().value(QStringLiteral("state")).toString(),
+            QStringLiteral("1"));
+        QVERIFY(payload.contains(QStringLiteral("aps")));
+
+        const auto chat = [&](const QString &text) {
+            return service
+                ->post(QStringLiteral("Api/chat"),
+                    { { QStringLiteral("eid"), eid }, { QStringLiteral("uid_to"), i.uid },
+                        { QStringLiteral("uid_from"), h.uid }, { QStringLiteral("message"), text } },
+                    i.token)
+                .value(QStringLiteral("status"))
+                .toInt(-1);
+        };
+        QCOMPARE(chat(QStringLiteral("你好")), 0);
+        QVERIFY(QTest::qWaitFor([&] { return harrysPhone.ofType(QStringLiteral("push")).size() == 2; }, 10000));
+        payload = lastPayload(harrysPhone);
+        const QJsonObject chatEvent { { QStringLiteral("kind"), QStringLiteral("chat") },
+            { QStringLiteral("eid"), eid }, { QStringLiteral("state"), QStringLiteral("1") } };
+        QCOMPARE(payload.value(QStringLiteral("event")).toObject(), chatEvent);
+        QVERIFY(payload.value(QStringLiteral("user_msg")).toString().endsWith(QStringLiteral("给您发来消息：你好")));
+
+        // Notifications off: no alert text, but the open chat still hears of the message.
+        QCOMPARE(
+            service
+                ->post(QStringLiteral("api/set_push_msg"),
+                    { { QStringLiteral("uid"), h.uid }, { QStringLiteral("is_push"), QStringLiteral("0") } }, h.token)
+                .value(QStringLiteral("status"))
+                .toInt(-1),
+            0);
+        QCOMPARE(chat(QStringLiteral("静音")), 0);
+        QVERIFY(QTest::qWaitFor([&] { return harrysPhone.ofType(QStringLiteral("push")).size() == 3; }, 10000));
+        payload = lastPayload(harrysPhone);
+        QCOMPARE(payload, (QJsonObject { { QStringLiteral("event"), chatEvent } }));
     }
 };
 

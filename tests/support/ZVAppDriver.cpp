@@ -3,13 +3,17 @@
 #include "Application.h"
 #include "Clock.h"
 #include "HttpClient.h"
+#include "PushRegistry.h"
 #include "SystemAlert.h"
 #include "TestEnvironment.h"
 #include "ViewController.h"
 #include "WindowShell.h"
 #include "ZVAppDelegate.h"
 #include "ZVBaseViewController.h"
+#include "ZVHomeViewController.h"
+#include "ZVLoginEntreIdentityViewController.h"
 #include "ZVWarningView.h"
+#include "ZVWelcomeViewController.h"
 
 #include <QCoreApplication>
 #include <QKeyEvent>
@@ -194,6 +198,30 @@ bool ZVAppDriver::waitForIdle(int timeoutMs)
     // Let the loading panel's fade and any new panel's slide finish.
     settle(0.35);
     return idle;
+}
+
+bool ZVAppDriver::waitForPushChannel()
+{
+    return runUntil([] { return Platform::PushRegistry::shared()->isRegistered(); }, 15.0);
+}
+
+bool ZVAppDriver::logIn(const QString &number, const QString &password)
+{
+    auto *welcome = screen<ZVWelcomeViewController>();
+    if (!welcome)
+        return false;
+    click(welcome->ui.loginButton);
+    settle(0.35);
+    auto *login = screen<ZVLoginEntreIdentityViewController>();
+    if (!login)
+        return false;
+    type(login->ui.phoneTextField, number);
+    type(login->ui.pwTextField, password);
+    click(login->ui.loginButton);
+    if (!waitForIdle())
+        return false;
+    settle(0.5);
+    return screen<ZVHomeViewController>() != nullptr;
 }
 
 void ZVAppDriver::snapshot(const QString &name)

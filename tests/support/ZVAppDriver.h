@@ -86,6 +86,12 @@ public:
     // Until no loading panel is shown (the request ended).
     bool waitForIdle(int timeoutMs = 10000);
 
+    // Until the push channel has its token (registration starts just after launch).
+    bool waitForPushChannel();
+    // From the welcome pages through the login screen, as a user does, so the service binds
+    // the channel's token to the user; true once the home tabs show.
+    bool logIn(const QString &number, const QString &password);
+
     void snapshot(const QString &name);
 
 private:
