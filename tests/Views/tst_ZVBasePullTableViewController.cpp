@@ -135,8 +135,10 @@ private:
     // Waits for the screen's `n`-th reply (or failure) and lets panels settle.
     bool settle(int requests)
     {
+        // The page request is sent through send(): its answer has been handled once it stops.
         const bool ok = peer->waitForRequests(requests) && ZVTest::waitFor([this] {
-            return !screen->request() || !screen->request()->request() || !screen->request()->request()->isExecuting();
+            const ZVHTTPRequest *page = screen->sentRequest(QStringLiteral("page"));
+            return !page || !page->request() || !page->request()->isExecuting();
         });
         ZVTest::waitFor([] { return false; }, 30);
         ZVTest::advance(0.5);
