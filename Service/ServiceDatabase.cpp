@@ -250,6 +250,26 @@ const QList<QStringList> &migrations()
             QStringLiteral("CREATE TABLE IF NOT EXISTS demo_people (uid INTEGER PRIMARY KEY REFERENCES users(id) ON "
                            "DELETE CASCADE)"),
         },
+        {
+            // In-app purchases: the store stand-in's transactions, and the ones the service has
+            // credited (once each: the primary key).
+            QStringLiteral(R"(CREATE TABLE store_transactions (
+                transaction_id TEXT PRIMARY KEY,
+                uid INTEGER NOT NULL REFERENCES users(id) ON DELETE CASCADE,
+                purchase_id TEXT NOT NULL,
+                product_id TEXT NOT NULL,
+                quantity INTEGER NOT NULL CHECK (quantity > 0),
+                coins INTEGER NOT NULL CHECK (coins > 0),
+                purchase_time INTEGER NOT NULL,
+                UNIQUE (uid, purchase_id)
+            ))"),
+            QStringLiteral(R"(CREATE TABLE store_credits (
+                transaction_id TEXT PRIMARY KEY REFERENCES store_transactions(transaction_id) ON DELETE CASCADE,
+                uid INTEGER NOT NULL,
+                coins INTEGER NOT NULL,
+                credit_time INTEGER NOT NULL
+            ))"),
+        },
     };
     return steps;
 }

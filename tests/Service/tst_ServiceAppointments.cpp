@@ -293,9 +293,8 @@ private Q_SLOTS:
             << "100" << QStringList { "agree", "start", "failAsk:30", "failAccept" } << qint64(70) << qint64(60)
             << qint64(10) << "4" << qint64(0);
         // One coin left is no full refund: the receiver gets it.
-        QTest::newRow("failed, one coin left accepted")
-            << "7" << QStringList { "agree", "failAsk:6", "failAccept" } << qint64(1) << qint64(1) << qint64(0) << "4"
-            << qint64(0);
+        QTest::newRow("failed, one coin left accepted") << "7" << QStringList { "agree", "failAsk:6", "failAccept" }
+                                                        << qint64(1) << qint64(1) << qint64(0) << "4" << qint64(0);
         QTest::newRow("failed, full refund accepted") << "100" << QStringList { "agree", "failAsk:100", "failAccept" }
                                                       << qint64(0) << qint64(0) << qint64(0) << "4" << qint64(0);
         QTest::newRow("failure waiting") << "100" << QStringList { "agree", "failAsk:30" } << qint64(100) << qint64(0)
