@@ -252,7 +252,7 @@ const QList<QStringList> &migrations()
         },
         {
             // In-app purchases: the store stand-in's transactions, and the ones the service has
-            // credited (once each: the primary key).
+            // credited (once each: the primary key). Then indexes for the people list's filters.
             QStringLiteral(R"(CREATE TABLE store_transactions (
                 transaction_id TEXT PRIMARY KEY,
                 uid INTEGER NOT NULL REFERENCES users(id) ON DELETE CASCADE,
@@ -269,6 +269,11 @@ const QList<QStringList> &migrations()
                 coins INTEGER NOT NULL,
                 credit_time INTEGER NOT NULL
             ))"),
+            // The people list's filters (city, sex, age band) as index ranges, so counting who
+            // a filter can find never walks every position.
+            QStringLiteral("CREATE INDEX users_city_filter ON users(city, sex, age)"),
+            QStringLiteral("CREATE INDEX users_sex_filter ON users(sex, age)"),
+            QStringLiteral("CREATE INDEX users_age_filter ON users(age)"),
         },
     };
     return steps;
