@@ -353,7 +353,8 @@ private Q_SLOTS:
 
         // Within the origin the redirect is followed, body and all.
         peer->clear();
-        peer->enqueue(ScriptedReply::text("", "text/plain", 307).withHeader("Location", peer->url("moved").toUtf8()));
+        peer->enqueue(
+            ScriptedReply::text("moved", "text/plain", 307).withHeader("Location", peer->url("moved").toUtf8()));
         peer->enqueue(ScriptedReply::json(R"({"status":0})"));
         std::unique_ptr<HttpTransfer> same(HttpClient::shared().transferWithURL(QUrl(peer->url("Api/user_login"))));
         same->addPostValue(QStringLiteral("password"), QStringLiteral("secret"));
@@ -362,6 +363,8 @@ private Q_SLOTS:
         QVERIFY(ZVTest::waitFor([&] { return sameEvents.ended(); }));
         QCOMPARE(sameEvents.log.last(), QStringLiteral("finished"));
         QCOMPARE(same->responseStatusCode(), 200);
+        // Only the final reply's body: the redirect's own is no part of it.
+        QCOMPARE(same->responseData(), QByteArray(R"({"status":0})"));
         QCOMPARE(peer->requests().size(), 2);
         QCOMPARE(peer->requests().at(1).path, QByteArray("/moved"));
         QCOMPARE(peer->requests().at(1).body, QByteArray("password=secret"));
