@@ -252,7 +252,8 @@ const QList<QStringList> &migrations()
         },
         {
             // In-app purchases: the store stand-in's transactions, and the ones the service has
-            // credited (once each: the primary key). Then indexes for the people list's filters.
+            // credited (once each: the primary key). Then indexes for the people list's filters,
+            // and the open failures' split.
             QStringLiteral(R"(CREATE TABLE store_transactions (
                 transaction_id TEXT PRIMARY KEY,
                 uid INTEGER NOT NULL REFERENCES users(id) ON DELETE CASCADE,
@@ -274,6 +275,13 @@ const QList<QStringList> &migrations()
             QStringLiteral("CREATE INDEX users_city_filter ON users(city, sex, age)"),
             QStringLiteral("CREATE INDEX users_sex_filter ON users(sex, age)"),
             QStringLiteral("CREATE INDEX users_age_filter ON users(age)"),
+            // Failures still waiting for an answer were split with the receiver's share rounded
+            // down: they take the share the receiver's screen shows (rest x 0.85, half to even).
+            QStringLiteral("UPDATE appointments SET recv_user_coins = ((coins - back_coins) * 85) / 100 + CASE WHEN "
+                           "((coins - back_coins) * 85) % 100 > 50 OR (((coins - back_coins) * 85) % 100 = 50 AND "
+                           "(((coins - back_coins) * 85) / 100) % 2 = 1) THEN 1 ELSE 0 END WHERE state IN ('3', '6')"),
+            QStringLiteral(
+                "UPDATE appointments SET zelvo_coins = coins - back_coins - recv_user_coins WHERE state IN ('3', '6')"),
         },
     };
     return steps;

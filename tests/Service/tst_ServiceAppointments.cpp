@@ -362,6 +362,41 @@ private Q_SLOTS:
         QCOMPARE(coins(*service, p.receiver), 60);
     }
 
+    void openFailuresFromBeforeTakeTheShownSplit()
+    {
+        // A data folder as the version before left it: one coin of 11 left to the receiver,
+        // split with the share rounded down (0 to the receiver, 1 to the fee), which the answer
+        // screen reads as a full refund.
+        ZVServiceFixture before;
+        QVERIFY(before.isRunning());
+        const Pair p = pairIn(before, QStringLiteral("3"), QStringLiteral("11"));
+        QVERIFY(!p.eid.isEmpty());
+        QVERIFY(before.stop());
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("older"));
+            db.setDatabaseName(before.dataDir() + QStringLiteral("/zelvo.sqlite"));
+            QVERIFY(db.open());
+            QSqlQuery q(db);
+            for (const char *sql : { "UPDATE appointments SET recv_user_coins = 0, zelvo_coins = 1 WHERE state = '3'",
+                     "DROP TABLE store_credits", "DROP TABLE store_transactions", "DROP INDEX users_city_filter",
+                     "DROP INDEX users_sex_filter", "DROP INDEX users_age_filter",
+                     "DELETE FROM schema_version WHERE version = (SELECT MAX(version) FROM schema_version)" })
+                QVERIFY2(q.exec(QLatin1String(sql)), sql);
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("older"));
+
+        ZVServiceFixture after(true, { QStringLiteral("--data-dir"), before.dataDir() });
+        QVERIFY(after.isRunning());
+        const QJsonObject a = appointment(after, p);
+        QCOMPARE(a.value(QStringLiteral("back_coins")).toInt(), 10);
+        QCOMPARE(a.value(QStringLiteral("recv_user_coins")).toInt(), 1);
+        QCOMPARE(a.value(QStringLiteral("zelvo_coins")).toInt(), 0);
+        QCOMPARE(status(act(after, QStringLiteral("failAccept"), p, p.receiver, {})), 0);
+        QCOMPARE(coins(after, p.receiver), 1);
+        QCOMPARE(coins(after, p.asker), 1000 - 1);
+    }
+
     void refundBounds_data()
     {
         QTest::addColumn<QString>("refund");
