@@ -165,8 +165,12 @@ void HttpTransfer::start()
     // to need it for the time-out.
     if (!m_files.isEmpty())
         connect(m_reply, &QNetworkReply::uploadProgress, this, [this](qint64 sent, qint64) { onProgress(sent, true); });
+    // Qt's network thread would otherwise read as fast as the peer writes and queue it all for
+    // this thread, far past the cap before a check here could see it: with a bounded buffer it
+    // reads on only as this thread takes the bytes, and each is counted as it comes.
+    m_reply->setReadBufferSize(kReadBufferBytes);
     // readyRead, not downloadProgress: Qt throttles the latter and may drop the last one.
-    connect(m_reply, &QNetworkReply::readyRead, this, [this] { onProgress(m_reply->bytesAvailable(), false); });
+    connect(m_reply, &QNetworkReply::readyRead, this, &HttpTransfer::onReadyRead);
     // `started` rides on the first event Qt delivers for the exchange anyway (a connection
     // being opened, the request written, or else its answer or failure), so reporting it costs
     // no turn of the event loop of its own, and the caller's start() has always returned first.
@@ -228,16 +232,33 @@ void HttpTransfer::onProgress(qint64 done, bool upload)
 {
     if (m_state != State::Executing)
         return;
-    if (upload) {
+    if (upload)
         m_bytesSent = done;
-    } else {
-        m_bytesReceived = done;
-        if (done > m_maxResponseBytes) {
-            fail(Error::TooLarge, QStringLiteral("reply too large"));
-            return;
-        }
-    }
     m_lastActivity = Clock::instance().elapsed();
+}
+
+bool HttpTransfer::takeBody()
+{
+    if (!m_reply)
+        return false;
+    const qint64 available = m_reply->bytesAvailable();
+    if (available <= 0)
+        return true;
+    if (m_body.size() + available > m_maxResponseBytes) {
+        fail(Error::TooLarge, QStringLiteral("reply too large"));
+        return false;
+    }
+    m_body += m_reply->read(available);
+    m_bytesReceived = m_body.size();
+    return true;
+}
+
+void HttpTransfer::onReadyRead()
+{
+    if (m_state != State::Executing || !m_reply)
+        return;
+    if (takeBody())
+        m_lastActivity = Clock::instance().elapsed();
 }
 
 void HttpTransfer::onFinished()
@@ -271,12 +292,8 @@ void HttpTransfer::onFinished()
     } else if (haveStatus) {
         captureHeaders();
     }
-    m_body = m_reply->readAll();
-    if (m_body.size() > m_maxResponseBytes) {
-        fail(Error::TooLarge, QStringLiteral("reply too large"));
+    if (!takeBody())
         return;
-    }
-    m_bytesReceived = m_body.size();
     m_state = State::Finished;
     releaseReply(false);
     Q_EMIT finished(this);
@@ -291,6 +308,7 @@ void HttpTransfer::fail(Error error, const QString &text)
     if (!self || m_state != State::Executing)
         return;
     m_state = State::Failed;
+    m_body.clear();
     m_error = error;
     m_errorString = text;
     releaseReply(true);

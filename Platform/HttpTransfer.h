@@ -37,6 +37,8 @@ class HttpTransfer : public QObject {
 public:
     enum class State { Ready, Executing, Finished, Failed, Aborted };
     enum class Error { None, Network, TimedOut, TooLarge };
+    // What Qt's network thread may read ahead of this thread.
+    static constexpr qint64 kReadBufferBytes = 256 * 1024;
     using Header = QPair<QByteArray, QByteArray>;
 
     explicit HttpTransfer(const QUrl &url, QObject *parent = nullptr);
@@ -68,7 +70,7 @@ public:
 
     // The reply, as far as it came.
     int responseStatusCode() const { return m_statusCode; } // 0 before headers
-    QByteArray responseData() const { return m_body; } // the whole body once finished
+    QByteArray responseData() const { return m_body; } // the whole body once finished; empty after a failure
     QByteArray responseHeader(const QByteArray &name) const; // case-insensitive; empty if absent
     bool hasResponseHeader(const QByteArray &name) const;
     QList<Header> responseHeaders() const { return m_responseHeaders; }
@@ -97,6 +99,9 @@ private:
     void onMetaData();
     void onFinished();
     void onProgress(qint64 done, bool upload);
+    void onReadyRead();
+    // Moves what the reply holds into the body; false (and failed) past the size cap.
+    bool takeBody();
     void fail(Error error, const QString &text);
     void captureHeaders();
     void releaseReply(bool abortIt);

@@ -144,6 +144,8 @@ void PaymentQueue::setState(const QString &id, const PaymentStore::PurchaseResul
             continue;
         t.transactionState = result.state;
         t.error = result.state == PaymentTransaction::Failed ? result.error : Error();
+        if (!result.transactionIdentifier.isEmpty())
+            t.transactionIdentifier = result.transactionIdentifier;
         const PaymentTransaction changed = t;
         update({ changed });
         return;

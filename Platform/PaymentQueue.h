@@ -76,6 +76,8 @@ public:
     struct PurchaseResult {
         PaymentTransaction::State state = PaymentTransaction::Failed;
         Error error;
+        // The store's own id of a completed purchase; the transaction takes it when set.
+        QString transactionIdentifier = {};
     };
     using ProductsAnswer = std::function<void(const ProductsResponse &, const Error &)>;
     using PurchaseAnswer = std::function<void(const PurchaseResult &)>;

@@ -16,12 +16,22 @@ QString Ledger::escrowAccount(qint64 eid)
     return QStringLiteral("escrow:%1").arg(eid);
 }
 
+qint64 Ledger::receiverShare(qint64 coins)
+{
+    // coins x 0.85 rounded as the screens print it ("%.0f": an exact half to the even number),
+    // in whole numbers.
+    const qint64 hundredths = coins * ReceiverPercent;
+    const qint64 whole = hundredths / 100;
+    const qint64 part = hundredths % 100;
+    return whole + ((part > 50 || (part == 50 && whole % 2 == 1)) ? 1 : 0);
+}
+
 Ledger::Split Ledger::split(qint64 price, qint64 refund)
 {
     Split s;
     s.back = qBound<qint64>(0, refund, price);
     const qint64 rest = price - s.back;
-    s.recv = rest * ReceiverPercent / 100;
+    s.recv = receiverShare(rest);
     s.fee = rest - s.recv;
     return s;
 }

@@ -23,7 +23,10 @@ public:
 
     static QString userAccount(qint64 uid);
     static QString escrowAccount(qint64 eid);
-    // The receiver gets floor(rest × 85 / 100) of what is not refunded, the service the remainder.
+    // What the receiver gets of `coins` not refunded: coins × 0.85 rounded half to even, the
+    // very number the receiver's screen shows (C's "%.0f" of coins × 0.85).
+    static qint64 receiverShare(qint64 coins);
+    // The receiver gets receiverShare() of what is not refunded, the service the remainder.
     static Split split(qint64 price, qint64 refund);
 
     Ledger(ServiceDatabase &db, const ServiceClock &clock);

@@ -95,7 +95,8 @@ ServiceReply MineApi::eventInfo(const ServiceRequest &request)
         return Envelope::serverError();
     if (!query->next())
         return Envelope::fail(Envelope::NotFound, QStringLiteral("用户不存在"));
-    // Preferences never saved read as empty texts, which the screen shows as its defaults.
+    // Preferences never saved read as empty texts, which the screen shows as its defaults;
+    // only the hide switch reads "0".
     const bool saved = !query->value(1).isNull();
     const auto text = [&](int i) { return saved ? query->value(i).toString() : QString(); };
     QJsonObject data;
@@ -110,7 +111,9 @@ ServiceReply MineApi::eventInfo(const ServiceRequest &request)
     data.insert(QStringLiteral("event_price"), text(8));
     data.insert(QStringLiteral("event_credit"), QString::number(query->value(0).toInt()));
     data.insert(QStringLiteral("comment"), text(9));
-    data.insert(QStringLiteral("event_hide"), saved ? QString::number(query->value(10).toInt()) : QString());
+    // Never saved is not hidden (the people list shows them): an empty value would read as
+    // hidden on the screen, and its first unchanged save would hide the profile.
+    data.insert(QStringLiteral("event_hide"), QString::number(saved ? query->value(10).toInt() : 0));
     return Envelope::ok(data);
 }
 

@@ -69,20 +69,40 @@ PeopleFinder::PeopleFinder(ServiceDatabase &db)
 {
 }
 
+std::optional<qint64> PeopleFinder::matching(const Filter &filter, qint64 atMost)
+{
+    // Walks the filter's own index (city, sex, age), not the positions: a filter that matches
+    // nobody costs nothing here.
+    QVariantList binds;
+    const QString sql = QStringLiteral("SELECT COUNT(*) FROM (SELECT 1 FROM users u LEFT JOIN profiles p ON p.uid = "
+                                       "u.id WHERE u.lat IS NOT NULL AND u.lng IS NOT NULL")
+        + filterSql(filter, &binds) + QStringLiteral(" LIMIT ?)");
+    binds << atMost;
+    auto query = m_db.exec(sql, binds);
+    if (!query || !query->next())
+        return std::nullopt;
+    return query->value(0).toLongLong();
+}
+
 std::optional<QList<qint64>> PeopleFinder::nearest(double lat, double lng, const Filter &filter, int offset, int limit)
 {
     // Search a box around the point, nearest first, widening it until the last person wanted
     // lies within the circle the box encloses: nobody outside the box can then be nearer.
-    // Distances are flat-earth, which ranks correctly at these scales.
+    // Distances are flat-earth, which ranks correctly at these scales; the difference in
+    // longitude is taken the short way round, so the two sides of the date line are neighbours.
     const qint64 needed = qint64(offset) + limit;
     const double cosLat = std::cos(qDegreesToRadians(lat));
+    // How many the filter can find at all (up to `needed`), asked once the first box falls
+    // short: fewer than wanted, and the search ends as soon as it holds them all instead of
+    // widening to the whole earth for people who do not exist.
+    std::optional<qint64> available;
     for (double radius = FirstRadiusKm;; radius *= 2) {
         const bool wholeEarth = radius >= WholeEarthKm;
-        QVariantList binds { lat, lat, lng, lng, cosLat * cosLat };
+        QVariantList binds { lat, lat, lng, lng, lng, lng, cosLat * cosLat };
         binds += boxBinds(boxAround(lat, lng, std::min(radius, WholeEarthKm)));
-        const QString sql
-            = QStringLiteral("SELECT u.id, (u.lat - ?) * (u.lat - ?) + (u.lng - ?) * (u.lng - ?) * ? AS d2") + FromBox
-            + filterSql(filter, &binds) + QStringLiteral(" ORDER BY d2, u.id LIMIT ?");
+        const QString sql = QStringLiteral("SELECT u.id, (u.lat - ?) * (u.lat - ?) + MIN(ABS(u.lng - ?), 360 - "
+                                           "ABS(u.lng - ?)) * MIN(ABS(u.lng - ?), 360 - ABS(u.lng - ?)) * ? AS d2")
+            + FromBox + filterSql(filter, &binds) + QStringLiteral(" ORDER BY d2, u.id LIMIT ?");
         binds << needed;
         auto query = m_db.exec(sql, binds);
         if (!query)
@@ -94,6 +114,13 @@ std::optional<QList<qint64>> PeopleFinder::nearest(double lat, double lng, const
             lastKm = std::sqrt(query->value(1).toDouble()) * KmPerDegree;
         }
         if (wholeEarth || (ids.size() >= needed && lastKm <= radius))
+            return ids.mid(std::min<qint64>(offset, ids.size()));
+        if (!available) {
+            available = matching(filter, needed);
+            if (!available)
+                return std::nullopt;
+        }
+        if (ids.size() >= *available)
             return ids.mid(std::min<qint64>(offset, ids.size()));
     }
 }

@@ -26,5 +26,8 @@ public:
     std::optional<QList<qint64>> recentlyActive(const Filter &filter, int offset, int limit);
 
 private:
+    // How many people with a position the filter matches, counting no further than `atMost`.
+    std::optional<qint64> matching(const Filter &filter, qint64 atMost);
+
     ServiceDatabase &m_db;
 };

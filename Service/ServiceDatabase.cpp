@@ -260,6 +260,39 @@ const QList<QStringList> &migrations()
             QStringLiteral("CREATE INDEX pay_orders_open ON pay_orders(uid, create_time) WHERE paid_time IS NULL"),
             QStringLiteral("CREATE INDEX pay_orders_lapse ON pay_orders(create_time) WHERE paid_time IS NULL"),
         },
+        {
+            // In-app purchases: the store stand-in's transactions, and the ones the service has
+            // credited (once each: the primary key). Then indexes for the people list's filters,
+            // and the open failures' split.
+            QStringLiteral(R"(CREATE TABLE store_transactions (
+                transaction_id TEXT PRIMARY KEY,
+                uid INTEGER NOT NULL REFERENCES users(id) ON DELETE CASCADE,
+                purchase_id TEXT NOT NULL,
+                product_id TEXT NOT NULL,
+                quantity INTEGER NOT NULL CHECK (quantity > 0),
+                coins INTEGER NOT NULL CHECK (coins > 0),
+                purchase_time INTEGER NOT NULL,
+                UNIQUE (uid, purchase_id)
+            ))"),
+            QStringLiteral(R"(CREATE TABLE store_credits (
+                transaction_id TEXT PRIMARY KEY REFERENCES store_transactions(transaction_id) ON DELETE CASCADE,
+                uid INTEGER NOT NULL,
+                coins INTEGER NOT NULL,
+                credit_time INTEGER NOT NULL
+            ))"),
+            // The people list's filters (city, sex, age band) as index ranges, so counting who
+            // a filter can find never walks every position.
+            QStringLiteral("CREATE INDEX users_city_filter ON users(city, sex, age)"),
+            QStringLiteral("CREATE INDEX users_sex_filter ON users(sex, age)"),
+            QStringLiteral("CREATE INDEX users_age_filter ON users(age)"),
+            // Failures still waiting for an answer were split with the receiver's share rounded
+            // down: they take the share the receiver's screen shows (rest x 0.85, half to even).
+            QStringLiteral("UPDATE appointments SET recv_user_coins = ((coins - back_coins) * 85) / 100 + CASE WHEN "
+                           "((coins - back_coins) * 85) % 100 > 50 OR (((coins - back_coins) * 85) % 100 = 50 AND "
+                           "(((coins - back_coins) * 85) / 100) % 2 = 1) THEN 1 ELSE 0 END WHERE state IN ('3', '6')"),
+            QStringLiteral(
+                "UPDATE appointments SET zelvo_coins = coins - back_coins - recv_user_coins WHERE state IN ('3', '6')"),
+        },
     };
     return steps;
 }

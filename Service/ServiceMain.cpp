@@ -28,6 +28,8 @@
 #include "SessionStore.h"
 #include "SmsCodes.h"
 #include "SocialApi.h"
+#include "StoreApi.h"
+#include "StoreNotifications.h"
 #include "UserStore.h"
 #include "WalletApi.h"
 #include "WebPages.h"
@@ -248,6 +250,8 @@ int ServiceMain::run(int argc, char **argv)
     DevApi devApi(ctx);
     AppointmentApi appointments(ctx, book);
     WalletApi wallet(ctx, ledger);
+    StoreNotifications storeNotifications(ctx, ledger);
+    StoreApi appStore(ctx, storeNotifications);
     // Once per second of service clock is soon enough; a clock moved by /dev/clock sweeps at once.
     qint64 lastSweepMs = 0;
     appointments.setBeforeEach([&] {
@@ -275,6 +279,8 @@ int ServiceMain::run(int argc, char **argv)
     social.registerRoutes(router);
     appointments.registerRoutes(router);
     wallet.registerRoutes(router);
+    storeNotifications.registerRoutes(router);
+    appStore.registerRoutes(router);
     if (dev) {
         devApi.registerRoutes(router);
         wallet.registerDevRoutes(router);

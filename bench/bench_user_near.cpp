@@ -78,6 +78,12 @@ void BM_UserNearFirstPageFiltered(benchmark::State &state)
         true);
 }
 
+// A city nobody lives in: answered from the filter's index, not by widening to every position.
+void BM_UserNearFilterMatchingNobody(benchmark::State &state)
+{
+    runRequests(state, { { QStringLiteral("city"), QStringLiteral("拉萨市") } }, true);
+}
+
 void BM_UserNearWithoutPosition(benchmark::State &state)
 {
     runRequests(state, {}, false);
@@ -105,6 +111,7 @@ BENCHMARK(BM_BaselineIsFriend)->Iterations(Requests)->UseManualTime()->Unit(benc
 BENCHMARK(BM_UserNearFirstPage)->Iterations(Requests)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_UserNearFirstPageSamePlace)->Iterations(Requests)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_UserNearFirstPageFiltered)->Iterations(Requests)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_UserNearFilterMatchingNobody)->Iterations(Requests)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_UserNearWithoutPosition)->Iterations(Requests)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 } // namespace

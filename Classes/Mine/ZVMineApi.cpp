@@ -10,7 +10,9 @@ ZVApiCall ZVMineApi::userInfo(const QString &uid)
 
 ZVApiCall ZVMineApi::getChongzhiType()
 {
-    return ZVApiCall(ZVEndpoints::get_chongzhi_type).withoutEnvelope();
+    // The bare number is no JSON object, so the request hands it on as it is; an envelope
+    // is a refusal and takes the failure path.
+    return ZVApiCall(ZVEndpoints::get_chongzhi_type);
 }
 
 ZVApiCall ZVMineApi::userUpdate(const ProfileUpdate &p)

@@ -12,7 +12,7 @@ public:
     ZVMineApi() = delete;
 
     static ZVApiCall userInfo(const QString &uid);
-    // Answered with a bare decimal number, not an envelope.
+    // Answered with a bare decimal number, or an envelope when refused.
     static ZVApiCall getChongzhiType();
 
     // The profile as the editor sends it; `city` and `image` only when not empty.

@@ -1,7 +1,10 @@
 #include "ZVRechargeAppStoreViewController.h"
 
+#include "DialogPaymentStore.h"
 #include "ScrollView.h"
 #include "ZVAccountSupport.h"
+#include "ZVConfig.h"
+#include "ZVSettings.h"
 
 ZVRechargeAppStoreViewController::~ZVRechargeAppStoreViewController()
 {
@@ -24,6 +27,9 @@ void ZVRechargeAppStoreViewController::doBuy()
     // A device that forbids purchases shows nothing.
     if (!Platform::PaymentQueue::canMakePayments())
         return;
+    // The desktop's store records the purchase beside the service, for the account logged in.
+    Platform::DialogPaymentStore::setStoreBaseUrl(ZVConfig::apiUrl(QStringLiteral("appstore/")));
+    Platform::DialogPaymentStore::setAccountToken(ZVSettings::token());
     dataLoadDidStarted(QStringLiteral("正在支付"));
     if (m_productsRequest)
         m_productsRequest->cancel();

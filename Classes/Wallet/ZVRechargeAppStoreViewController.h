@@ -7,8 +7,8 @@
 #include <memory>
 
 // Top-up as an in-app purchase of the one coin pack "60ZLB". The screen watches the payment
-// queue while its view exists; nothing of the purchase goes to the service, which credits the
-// coins itself.
+// queue while its view exists; nothing of the purchase goes to the service: the store notifies
+// it, and it credits the coins itself (the wallet shows them when it next shows).
 class ZVRechargeAppStoreViewController : public ZVScreen<Ui::ZVRechargeAppStoreViewController>,
                                          public Platform::PaymentTransactionObserver,
                                          public Platform::ProductsRequestDelegate {

@@ -2,11 +2,13 @@
 // with its price line, checks and confirmation, the payment page and back to the wallet with
 // the coins credited, the exchange page opened with the login in a POST body, and the
 // in-app purchase with each answer of the store.
+#include "DialogPaymentStore.h"
 #include "ImageView.h"
 #include "NavigationController.h"
 #include "PaymentQueue.h"
 #include "ScriptedPaymentStore.h"
 #include "ServiceFixture.h"
+#include "SystemAlert.h"
 #include "TTWebViewController.h"
 #include "TestEnvironment.h"
 #include "WebView.h"
@@ -314,6 +316,61 @@ private Q_SLOTS:
             = service->request("POST", QString::fromLatin1(pages.first().toEncoded()).mid(service->apiBase().size()),
                 body, "application/x-www-form-urlencoded");
         QCOMPARE(page.httpStatus, 200);
+    }
+
+    // The desktop's own store: "购买" in its dialog goes to the store stand-in, which records the
+    // purchase and has the service credit it; the wallet shows the coins when it shows again.
+    void anAppStorePurchaseReachesTheWallet()
+    {
+        Platform::PaymentQueue::setStore(nullptr);
+        struct Heard : Platform::PaymentTransactionObserver {
+            QStringList purchased;
+            void paymentQueueUpdatedTransactions(
+                Platform::PaymentQueue *, const QList<Platform::PaymentTransaction> &transactions) override
+            {
+                for (const auto &t : transactions) {
+                    if (t.transactionState == Platform::PaymentTransaction::Purchased)
+                        purchased << t.transactionIdentifier;
+                }
+            }
+        } heard;
+        Platform::PaymentQueue::defaultQueue()->addTransactionObserver(&heard);
+        auto *wallet = openWallet();
+        QVERIFY(wallet);
+        const int before = serviceCoins(me);
+        QCOMPARE(wallet->ui.coinCountLabel->text(), QStringLiteral("%1个").arg(before));
+        app->click(wallet->ui.rechargeButton);
+        app->settle(0.6);
+        auto *sheet = app->window()->findChild<ZVActionSheet *>();
+        QVERIFY(sheet);
+        app->click(sheet->buttonAtIndex(1));
+        app->settle(0.8);
+        auto *screen = app->screen<ZVRechargeAppStoreViewController>();
+        QVERIFY(screen);
+        app->click(screen->ui.buyButton);
+        app->settle(0.5);
+        Platform::SystemAlert *dialog = Platform::DialogPaymentStore::confirmation();
+        QVERIFY(dialog);
+        app->click(dialog->buttonAtIndex(1));
+        // The progress panel closes with no message once the store has confirmed.
+        QVERIFY(app->waitFor([&] { return heard.purchased.size() == 1; }));
+        app->settle(0.5);
+        QVERIFY(!app->panel());
+        QCOMPARE(serviceCoins(me), before + 60);
+        QVERIFY(Platform::PaymentQueue::defaultQueue()->transactions().isEmpty());
+
+        screen->doBack();
+        app->settle(0.6);
+        QVERIFY(app->waitForIdle());
+        QCOMPARE(app->screen<ZVMyWalletViewController>(), wallet);
+        QCOMPARE(wallet->ui.coinCountLabel->text(), QStringLiteral("%1个").arg(before + 60));
+
+        // The store's notification of that transaction, replayed, credits nothing more.
+        const QJsonObject replay = service->post(
+            QStringLiteral("Api/appstore_notify"), { { QStringLiteral("transaction_id"), heard.purchased.first() } });
+        QCOMPARE(replay.value(QStringLiteral("status")).toInt(-1), 1);
+        QCOMPARE(serviceCoins(me), before + 60);
+        Platform::PaymentQueue::defaultQueue()->removeTransactionObserver(&heard);
     }
 
     void storeAnswers_data()

@@ -7,7 +7,14 @@
 #include <QTcpServer>
 #include <QtTest>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
 #include <memory>
+#include <thread>
 
 using Platform::HttpClient;
 using Platform::HttpTransfer;
@@ -26,6 +33,84 @@ struct Events {
         QObject::connect(t, &HttpTransfer::failed, t, [this] { log << "failed"; });
     }
     bool ended() const { return log.contains("finished") || log.contains("failed"); }
+};
+
+// A peer as fast as loopback allows, on a thread of its own: it answers the first request with a
+// chunked reply of `limit` bytes, written as fast as the client takes them, and counts what the
+// client accepted before it hung up.
+class FloodingPeer {
+public:
+    explicit FloodingPeer(qint64 limit)
+        : m_limit(limit)
+    {
+        m_listener = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address {};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        if (m_listener < 0 || ::bind(m_listener, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0
+            || ::listen(m_listener, 1) != 0
+            || ::getsockname(m_listener, reinterpret_cast<sockaddr *>(&address), &length) != 0)
+            return;
+        m_port = ntohs(address.sin_port);
+        m_thread = std::thread([this] { serve(); });
+    }
+    ~FloodingPeer()
+    {
+        if (m_listener >= 0)
+            ::shutdown(m_listener, SHUT_RDWR);
+        if (m_thread.joinable())
+            m_thread.join();
+        if (m_listener >= 0)
+            ::close(m_listener);
+    }
+    QString url() const { return QStringLiteral("http://127.0.0.1:%1/flood").arg(m_port); }
+    qint64 written() const { return m_written; }
+    bool done() const { return m_done; }
+
+private:
+    void serve()
+    {
+        const int fd = ::accept(m_listener, nullptr, nullptr);
+        if (fd >= 0) {
+            // Never wait for ever on a client that stopped reading.
+            timeval wait { 10, 0 };
+            ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &wait, sizeof wait);
+            ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
+            QByteArray head;
+            char buffer[4096];
+            while (!head.contains("\r\n\r\n")) {
+                const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
+                if (n <= 0)
+                    break;
+                head.append(buffer, n);
+            }
+            const QByteArray start = "HTTP/1.1 200 OK\r\nContent-Type: application/octet-stream\r\n"
+                                     "Transfer-Encoding: chunked\r\n\r\n";
+            const QByteArray chunk = "10000\r\n" + QByteArray(0x10000, 'x') + "\r\n";
+            bool open = ::send(fd, start.constData(), start.size(), MSG_NOSIGNAL) == start.size();
+            while (open && m_written < m_limit) {
+                qsizetype sent = 0;
+                while (open && sent < chunk.size()) {
+                    const ssize_t n = ::send(fd, chunk.constData() + sent, chunk.size() - sent, MSG_NOSIGNAL);
+                    open = n > 0;
+                    sent += std::max<ssize_t>(n, 0);
+                    m_written += std::max<ssize_t>(n, 0);
+                }
+            }
+            if (open)
+                ::send(fd, "0\r\n\r\n", 5, MSG_NOSIGNAL);
+            ::close(fd);
+        }
+        m_done = true;
+    }
+
+    qint64 m_limit;
+    int m_listener = -1;
+    quint16 m_port = 0;
+    std::thread m_thread;
+    std::atomic<qint64> m_written { 0 };
+    std::atomic<bool> m_done { false };
 };
 
 } // namespace
@@ -157,6 +242,27 @@ private Q_SLOTS:
         QVERIFY(t->responseData().isEmpty());
     }
 
+    void aChunkedFloodEndsAtTheCap()
+    {
+        // The reply never says how long it is; the client counts the bytes as they come and
+        // hangs up at the cap, even while its own thread is busy and the peer keeps writing.
+        constexpr qint64 cap = 8ll * 1024 * 1024;
+        HttpClient::shared().setMaxResponseBytes(cap);
+        FloodingPeer flood(512ll * 1024 * 1024);
+        std::unique_ptr<HttpTransfer> t(HttpClient::shared().transferWithURL(QUrl(flood.url())));
+        Events events(t.get());
+        // A busy moment of the UI thread as the reply begins (a screen laying out).
+        QObject::connect(t.get(), &HttpTransfer::headersReceived, t.get(), [] { QThread::msleep(400); });
+        t->start();
+        QVERIFY(ZVTest::waitFor([&] { return events.ended(); }, 30000));
+        QCOMPARE(events.log.last(), QStringLiteral("failed"));
+        QCOMPARE(t->error(), HttpTransfer::Error::TooLarge);
+        QVERIFY(t->responseData().isEmpty());
+        QVERIFY(ZVTest::waitFor([&] { return flood.done(); }, 30000));
+        // Beyond the cap only what the sockets and the read buffer hold on the way.
+        QVERIFY2(flood.written() < cap + 24ll * 1024 * 1024, qPrintable(QString::number(flood.written())));
+    }
+
     void refusedConnectionFails()
     {
         quint16 port = 0;
@@ -247,7 +353,8 @@ private Q_SLOTS:
 
         // Within the origin the redirect is followed, body and all.
         peer->clear();
-        peer->enqueue(ScriptedReply::text("", "text/plain", 307).withHeader("Location", peer->url("moved").toUtf8()));
+        peer->enqueue(
+            ScriptedReply::text("moved", "text/plain", 307).withHeader("Location", peer->url("moved").toUtf8()));
         peer->enqueue(ScriptedReply::json(R"({"status":0})"));
         std::unique_ptr<HttpTransfer> same(HttpClient::shared().transferWithURL(QUrl(peer->url("Api/user_login"))));
         same->addPostValue(QStringLiteral("password"), QStringLiteral("secret"));
@@ -256,6 +363,8 @@ private Q_SLOTS:
         QVERIFY(ZVTest::waitFor([&] { return sameEvents.ended(); }));
         QCOMPARE(sameEvents.log.last(), QStringLiteral("finished"));
         QCOMPARE(same->responseStatusCode(), 200);
+        // Only the final reply's body: the redirect's own is no part of it.
+        QCOMPARE(same->responseData(), QByteArray(R"({"status":0})"));
         QCOMPARE(peer->requests().size(), 2);
         QCOMPARE(peer->requests().at(1).path, QByteArray("/moved"));
         QCOMPARE(peer->requests().at(1).body, QByteArray("password=secret"));

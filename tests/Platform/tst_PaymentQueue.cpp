@@ -2,6 +2,7 @@
 #include "DialogPaymentStore.h"
 #include "PaymentQueue.h"
 #include "ScriptedPaymentStore.h"
+#include "ScriptedPeer.h"
 #include "SystemAlert.h"
 #include "TestEnvironment.h"
 #include "WindowShell.h"
@@ -183,16 +184,35 @@ private Q_SLOTS:
     void dialogStoreAsksOverTheWindow_data()
     {
         QTest::addColumn<int>("button");
+        QTest::addColumn<ZVTest::ScriptedReply>("storeReply"); // the store side's answer to "购买"
         QTest::addColumn<int>("finalState");
         QTest::addColumn<int>("errorCode");
-        QTest::newRow("购买") << 1 << int(PaymentTransaction::Purchased) << 0;
-        QTest::newRow("取消") << 0 << int(PaymentTransaction::Failed) << int(StoreErrorPaymentCancelled);
+        QTest::addColumn<QString>("transactionId"); // empty: the queue's own
+        const auto json = [](const char *body) { return ZVTest::ScriptedReply::json(body); };
+        QTest::newRow("购买") << 1 << json(R"({"status":0,"data":{"transaction_id":"a1b2c3","coins":60}})")
+                              << int(PaymentTransaction::Purchased) << 0 << "a1b2c3";
+        QTest::newRow("购买, refused") << 1 << json(R"({"status":10,"info":"请先登录"})")
+                                       << int(PaymentTransaction::Failed) << int(StoreErrorUnknown) << "";
+        QTest::newRow("购买, no id") << 1 << json(R"({"status":0,"data":{}})") << int(PaymentTransaction::Failed)
+                                     << int(StoreErrorUnknown) << "";
+        QTest::newRow("购买, html") << 1 << ZVTest::ScriptedReply::text("<html>", "text/html")
+                                    << int(PaymentTransaction::Failed) << int(StoreErrorUnknown) << "";
+        QTest::newRow("购买, reset") << 1 << ZVTest::ScriptedReply::reset() << int(PaymentTransaction::Failed)
+                                     << int(StoreErrorUnknown) << "";
+        QTest::newRow("取消") << 0 << ZVTest::ScriptedReply() << int(PaymentTransaction::Failed)
+                              << int(StoreErrorPaymentCancelled) << "";
     }
     void dialogStoreAsksOverTheWindow()
     {
         QFETCH(int, button);
+        QFETCH(ZVTest::ScriptedReply, storeReply);
         QFETCH(int, finalState);
         QFETCH(int, errorCode);
+        QFETCH(QString, transactionId);
+        ZVTest::ScriptedPeer storeSide;
+        storeSide.enqueue(storeReply);
+        DialogPaymentStore::setStoreBaseUrl(storeSide.url(QStringLiteral("appstore/")));
+        DialogPaymentStore::setAccountToken(QStringLiteral("feedbeef"));
         PaymentQueue::setStore(nullptr); // the app's own store
         WindowShell *window = Application::shared()->keyWindow();
         window->show();
@@ -207,11 +227,53 @@ private Q_SLOTS:
         QVERIFY(alert->message().contains(QStringLiteral("60 Zelvo币")));
         QCOMPARE(alert->buttonTitles(), (QStringList { QStringLiteral("取消"), QStringLiteral("购买") }));
         QCOMPARE(observer.states(), QList<int> { PaymentTransaction::Purchasing });
+        const QString queueId = observer.seen.first().transactionIdentifier;
         alert->buttonAtIndex(button)->click();
-        ZVTest::advance(0.5);
+        QVERIFY(ZVTest::waitFor([&] {
+            ZVTest::advance(0.1);
+            return observer.seen.size() == 2;
+        }));
         QVERIFY(!DialogPaymentStore::confirmation());
         QCOMPARE(observer.states(), (QList<int> { PaymentTransaction::Purchasing, finalState }));
         QCOMPARE(observer.seen.last().error.code, errorCode);
+        QCOMPARE(observer.seen.last().transactionIdentifier, transactionId.isEmpty() ? queueId : transactionId);
+        // Only "购买" reaches the store's side: the product, the buyer's session and one id for
+        // the payment, in the body. A request sent again after a reset carries the same id.
+        QCOMPARE(storeSide.requestCount() > 0, button == 1);
+        QStringList purchaseIds;
+        for (const ZVTest::RecordedRequest &sent : storeSide.requests()) {
+            QCOMPARE(sent.method, QByteArray("POST"));
+            QCOMPARE(sent.path, QByteArray("/appstore/purchase"));
+            QVERIFY(sent.query.isEmpty());
+            const auto form = sent.formItems();
+            QCOMPARE(form.mid(0, 3),
+                (QList<QPair<QString, QString>> { { QStringLiteral("product_id"), QStringLiteral("60ZLB") },
+                    { QStringLiteral("quantity"), QStringLiteral("1") },
+                    { QStringLiteral("usertoken"), QStringLiteral("feedbeef") } }));
+            QCOMPARE(form.value(3).first, QStringLiteral("purchase_id"));
+            QCOMPARE(form.value(3).second.size(), 32);
+            purchaseIds << form.value(3).second;
+        }
+        purchaseIds.removeDuplicates();
+        QCOMPARE(purchaseIds.size(), button == 1 ? 1 : 0);
+        QVERIFY(queue()->transactions().isEmpty());
+        queue()->removeTransactionObserver(&observer);
+    }
+
+    void dialogStoreWithoutItsSideFails()
+    {
+        DialogPaymentStore::setStoreBaseUrl(QString());
+        PaymentQueue::setStore(nullptr);
+        Application::shared()->keyWindow()->show();
+        Observer observer;
+        queue()->addTransactionObserver(&observer);
+        queue()->addPayment({ QStringLiteral("60ZLB"), 1 });
+        ZVTest::advance(0.5);
+        QVERIFY(DialogPaymentStore::confirmation());
+        DialogPaymentStore::confirmation()->buttonAtIndex(1)->click();
+        ZVTest::advance(0.5);
+        QCOMPARE(observer.states(), (QList<int> { PaymentTransaction::Purchasing, PaymentTransaction::Failed }));
+        QCOMPARE(observer.seen.last().error.code, int(StoreErrorUnknown));
         queue()->removeTransactionObserver(&observer);
     }
 

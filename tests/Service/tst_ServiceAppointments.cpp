@@ -278,15 +278,23 @@ private Q_SLOTS:
                                  << qint64(0);
         QTest::newRow("finished") << "100" << QStringList { "agree", "start", "finish" } << qint64(100) << qint64(85)
                                   << qint64(15) << "5" << qint64(0);
-        QTest::newRow("finished, fee rounds up") << "7" << QStringList { "agree", "start", "finish" } << qint64(7)
-                                                 << qint64(5) << qint64(2) << "5" << qint64(0);
+        // The receiver gets what their screen promised: price x 0.85 as "%.0f" prints it.
+        QTest::newRow("finished, 5.95 pays 6") << "7" << QStringList { "agree", "start", "finish" } << qint64(7)
+                                               << qint64(6) << qint64(1) << "5" << qint64(0);
+        QTest::newRow("finished, 8.5 pays 8") << "10" << QStringList { "agree", "start", "finish" } << qint64(10)
+                                              << qint64(8) << qint64(2) << "5" << qint64(0);
+        QTest::newRow("finished, 9.35 pays 9") << "11" << QStringList { "agree", "start", "finish" } << qint64(11)
+                                               << qint64(9) << qint64(2) << "5" << qint64(0);
         QTest::newRow("finished, free") << "0" << QStringList { "agree", "start", "finish" } << qint64(0) << qint64(0)
                                         << qint64(0) << "5" << qint64(0);
         QTest::newRow("failed, no refund") << "100" << QStringList { "agree", "failAsk:0" } << qint64(100) << qint64(85)
                                            << qint64(15) << "4" << qint64(0);
         QTest::newRow("failed, partial refund accepted")
-            << "100" << QStringList { "agree", "start", "failAsk:30", "failAccept" } << qint64(70) << qint64(59)
-            << qint64(11) << "4" << qint64(0);
+            << "100" << QStringList { "agree", "start", "failAsk:30", "failAccept" } << qint64(70) << qint64(60)
+            << qint64(10) << "4" << qint64(0);
+        // One coin left is no full refund: the receiver gets it.
+        QTest::newRow("failed, one coin left accepted") << "7" << QStringList { "agree", "failAsk:6", "failAccept" }
+                                                        << qint64(1) << qint64(1) << qint64(0) << "4" << qint64(0);
         QTest::newRow("failed, full refund accepted") << "100" << QStringList { "agree", "failAsk:100", "failAccept" }
                                                       << qint64(0) << qint64(0) << qint64(0) << "4" << qint64(0);
         QTest::newRow("failure waiting") << "100" << QStringList { "agree", "failAsk:30" } << qint64(100) << qint64(0)
@@ -339,8 +347,8 @@ private Q_SLOTS:
         const QJsonObject a = mine.at(0).toObject();
         QCOMPARE(a.value(QStringLiteral("state")).toString(), QStringLiteral("3"));
         QCOMPARE(a.value(QStringLiteral("back_coins")).toInt(), 30);
-        QCOMPARE(a.value(QStringLiteral("recv_user_coins")).toInt(), 59);
-        QCOMPARE(a.value(QStringLiteral("zelvo_coins")).toInt(), 11);
+        QCOMPARE(a.value(QStringLiteral("recv_user_coins")).toInt(), 60);
+        QCOMPARE(a.value(QStringLiteral("zelvo_coins")).toInt(), 10);
         QCOMPARE(a.value(QStringLiteral("back_content")).toString(), QStringLiteral("对方没有来"));
 
         // The direct answer of the detail screen names the appointment as `id`.
@@ -351,7 +359,42 @@ private Q_SLOTS:
         QCOMPARE(status(answer), 0);
         QCOMPARE(answer.value(QStringLiteral("event_status")).toInt(), 4);
         QCOMPARE(coins(*service, p.asker), 1000 - 100 + 30);
-        QCOMPARE(coins(*service, p.receiver), 59);
+        QCOMPARE(coins(*service, p.receiver), 60);
+    }
+
+    void openFailuresFromBeforeTakeTheShownSplit()
+    {
+        // A data folder as the version before left it: one coin of 11 left to the receiver,
+        // split with the share rounded down (0 to the receiver, 1 to the fee), which the answer
+        // screen reads as a full refund.
+        ZVServiceFixture before;
+        QVERIFY(before.isRunning());
+        const Pair p = pairIn(before, QStringLiteral("3"), QStringLiteral("11"));
+        QVERIFY(!p.eid.isEmpty());
+        QVERIFY(before.stop());
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("older"));
+            db.setDatabaseName(before.dataDir() + QStringLiteral("/zelvo.sqlite"));
+            QVERIFY(db.open());
+            QSqlQuery q(db);
+            for (const char *sql : { "UPDATE appointments SET recv_user_coins = 0, zelvo_coins = 1 WHERE state = '3'",
+                     "DROP TABLE store_credits", "DROP TABLE store_transactions", "DROP INDEX users_city_filter",
+                     "DROP INDEX users_sex_filter", "DROP INDEX users_age_filter",
+                     "DELETE FROM schema_version WHERE version = (SELECT MAX(version) FROM schema_version)" })
+                QVERIFY2(q.exec(QLatin1String(sql)), sql);
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("older"));
+
+        ZVServiceFixture after(true, { QStringLiteral("--data-dir"), before.dataDir() });
+        QVERIFY(after.isRunning());
+        const QJsonObject a = appointment(after, p);
+        QCOMPARE(a.value(QStringLiteral("back_coins")).toInt(), 10);
+        QCOMPARE(a.value(QStringLiteral("recv_user_coins")).toInt(), 1);
+        QCOMPARE(a.value(QStringLiteral("zelvo_coins")).toInt(), 0);
+        QCOMPARE(status(act(after, QStringLiteral("failAccept"), p, p.receiver, {})), 0);
+        QCOMPARE(coins(after, p.receiver), 1);
+        QCOMPARE(coins(after, p.asker), 1000 - 1);
     }
 
     void refundBounds_data()
@@ -756,11 +799,12 @@ private Q_SLOTS:
         QCOMPARE(runAdmin({ QStringLiteral("settle"), p.eid, QStringLiteral("101") }), 1);
         QCOMPARE(runAdmin({ QStringLiteral("settle"), p.eid, QStringLiteral("x") }), 1);
         QCOMPARE(state(*service, p), QStringLiteral("6"));
-        QCOMPARE(runAdmin({ QStringLiteral("settle"), p.eid, QStringLiteral("50") }), 0);
+        QCOMPARE(runAdmin({ QStringLiteral("settle"), p.eid, QStringLiteral("30") }), 0);
         QCOMPARE(state(*service, p), QStringLiteral("4"));
-        QCOMPARE(coins(*service, p.asker), 1000 - 50);
-        QCOMPARE(coins(*service, p.receiver), 42);
-        QCOMPARE(appointment(*service, p).value(QStringLiteral("zelvo_coins")).toInt(), 8);
+        QCOMPARE(coins(*service, p.asker), 1000 - 70);
+        // 70 x 0.85 = 59.5, which the screens print as 60.
+        QCOMPARE(coins(*service, p.receiver), 60);
+        QCOMPARE(appointment(*service, p).value(QStringLiteral("zelvo_coins")).toInt(), 10);
         // Settled once only, and nothing else settles.
         QCOMPARE(runAdmin({ QStringLiteral("settle"), p.eid, QStringLiteral("0") }), 1);
         const Pair waiting = pairIn(*service, QStringLiteral("3"));

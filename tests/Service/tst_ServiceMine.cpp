@@ -128,8 +128,10 @@ private Q_SLOTS:
         QCOMPARE(status(reply), 0);
         const QJsonObject d = data(reply);
         for (const char *key : { "event_city", "event_sex", "event_item", "event_place", "event_begintime",
-                 "event_endtime", "event_price", "comment", "event_hide" })
+                 "event_endtime", "event_price", "comment" })
             QCOMPARE(d.value(QLatin1String(key)).toString(), QString());
+        // Not hidden, as the people list has it: an empty value would read as hidden.
+        QCOMPARE(d.value(QStringLiteral("event_hide")).toString(), QStringLiteral("0"));
         QCOMPARE(d.value(QStringLiteral("event_credit")).toString(), QStringLiteral("0"));
         QVERIFY(d.value(QStringLiteral("items")).toArray().size() >= 8);
         QVERIFY(d.value(QStringLiteral("place_items")).toArray().size() >= 8);

@@ -5,7 +5,11 @@
 #include <QSqlQuery>
 #include <QtTest>
 
+#include <QElapsedTimer>
+
 #include <cmath>
+#include <functional>
+#include <limits>
 
 // People nearby, follows and reports, against seeded positions: the order, every filter,
 // who is left out, who may ask, and what other users' objects never carry.
@@ -285,6 +289,87 @@ private Q_SLOTS:
                 { QStringLiteral("lng"), QStringLiteral("116.4") } },
             asker[0].token);
         QCOMPARE(rest.value(QStringLiteral("data")).toArray().size(), 10);
+    }
+
+    void acrossTheDateLine_data()
+    {
+        // At 17° S a tenth of a degree of longitude is 10.6 km; the second row is the first
+        // mirrored onto the other side of the date line.
+        QTest::addColumn<double>("side");
+        QTest::newRow("asking from 179.95 E") << 1.0;
+        QTest::newRow("asking from 179.95 W") << -1.0;
+    }
+    void acrossTheDateLine()
+    {
+        QFETCH(double, side);
+        ZVServiceFixture own;
+        QVERIFY(own.isRunning());
+        const auto person = [side](const char *name, double lng) {
+            return QJsonObject { { QStringLiteral("nickname"), QLatin1String(name) }, { QStringLiteral("lat"), -17.0 },
+                { QStringLiteral("lng"), side * lng } };
+        };
+        QCOMPARE(own.seedPeople({ person("across 53 km", -179.45), person("same side 21 km", 179.75),
+                                    person("across 10 km", -179.95) })
+                     .size(),
+            3);
+        const auto asker = own.seedPeople({ QJsonObject { { QStringLiteral("nickname"), QStringLiteral("asker") } } });
+        QCOMPARE(asker.size(), 1);
+        const QJsonObject reply = own.post(QStringLiteral("Api/user_near"),
+            { { QStringLiteral("uid"), asker[0].uid }, { QStringLiteral("page"), QStringLiteral("1") },
+                { QStringLiteral("limit"), QStringLiteral("20") }, { QStringLiteral("lat"), QStringLiteral("-17.0") },
+                { QStringLiteral("lng"), QString::number(side * 179.95, 'f', 6) } },
+            asker[0].token);
+        QCOMPARE(status(reply), 0);
+        QStringList got;
+        for (const QJsonValue &v : reply.value(QStringLiteral("data")).toArray())
+            got << v.toObject().value(QStringLiteral("nickname")).toString();
+        QCOMPARE(got, (QStringList { "across 10 km", "same side 21 km", "across 53 km" }));
+    }
+
+    void aFilterMatchingNobodyIsAnsweredAtOnce()
+    {
+        // Many people around, none of them matching: the answer costs about what a request that
+        // reads nothing costs, not a walk over every position on earth (which took some 75 ms
+        // here for these 20,000 people). The fastest of five tries, so a busy machine's pauses
+        // do not count.
+        ZVServiceFixture own;
+        QVERIFY(own.isRunning());
+        QVERIFY(own.seedRandomPeople(20000, 31.23, 121.47, 40));
+        const auto asker = own.seedPeople({ QJsonObject { { QStringLiteral("nickname"), QStringLiteral("asker") } } });
+        QCOMPARE(asker.size(), 1);
+        const auto fastestUs = [](const std::function<void()> &request) {
+            qint64 best = std::numeric_limits<qint64>::max();
+            for (int i = 0; i < 5; ++i) {
+                QElapsedTimer timer;
+                timer.start();
+                request();
+                best = std::min(best, timer.nsecsElapsed() / 1000);
+            }
+            return best;
+        };
+        const qint64 baseline = fastestUs([&] {
+            own.post(QStringLiteral("Api/is_friend"),
+                { { QStringLiteral("uid"), asker[0].uid }, { QStringLiteral("fid"), asker[0].uid } }, asker[0].token);
+        });
+        const QList<ZVServiceFixture::Params> nobody {
+            { { QStringLiteral("city"), QStringLiteral("拉萨市") } },
+            // The seeded people are 18 and over.
+            { { QStringLiteral("sex"), QStringLiteral("0") }, { QStringLiteral("age_area"), QStringLiteral("0") } },
+        };
+        for (const ZVServiceFixture::Params &filter : nobody) {
+            ZVServiceFixture::Params params { { QStringLiteral("uid"), asker[0].uid },
+                { QStringLiteral("page"), QStringLiteral("1") }, { QStringLiteral("limit"), QStringLiteral("20") },
+                { QStringLiteral("lat"), QStringLiteral("31.23") },
+                { QStringLiteral("lng"), QStringLiteral("121.47") } };
+            params += filter;
+            QJsonObject reply;
+            const qint64 took
+                = fastestUs([&] { reply = own.post(QStringLiteral("Api/user_near"), params, asker[0].token); });
+            QCOMPARE(status(reply), 0);
+            QVERIFY(reply.value(QStringLiteral("data")).toArray().isEmpty());
+            QVERIFY2(took < baseline + 20000,
+                qPrintable(QStringLiteral("%1 us, a request reading nothing %2 us").arg(took).arg(baseline)));
+        }
     }
 
     void anotherUsersTokenRefused_data()
