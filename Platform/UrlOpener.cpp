@@ -94,15 +94,16 @@ void UrlOpener::openURL(const QUrl &url, QObject *context, std::function<void(bo
     }
     auto *process = new QProcess;
     process->setProgram(query);
-    process->setArguments({ QStringLiteral("query"), QStringLiteral("default"),
-        QStringLiteral("x-scheme-handler/") + scheme });
+    process->setArguments(
+        { QStringLiteral("query"), QStringLiteral("default"), QStringLiteral("x-scheme-handler/") + scheme });
     process->setStandardErrorFile(QProcess::nullDevice());
-    QObject::connect(process, &QProcess::finished, process, [process, url, answer](int code, QProcess::ExitStatus status) {
-        const bool handled = status == QProcess::NormalExit && code == 0
-            && !process->readAllStandardOutput().trimmed().isEmpty();
-        process->deleteLater();
-        answer(handled && openURL(url));
-    });
+    QObject::connect(
+        process, &QProcess::finished, process, [process, url, answer](int code, QProcess::ExitStatus status) {
+            const bool handled
+                = status == QProcess::NormalExit && code == 0 && !process->readAllStandardOutput().trimmed().isEmpty();
+            process->deleteLater();
+            answer(handled && openURL(url));
+        });
     QObject::connect(process, &QProcess::errorOccurred, process, [process, answer](QProcess::ProcessError error) {
         if (error != QProcess::FailedToStart)
             return; // a crash or a time-out still ends in finished()

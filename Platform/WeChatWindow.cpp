@@ -99,7 +99,8 @@ void WeChatWindow::placeOver(const QWidget *phone)
     placed.moveCenter(over.center());
     if (const QScreen *screen = phone->screen()) {
         const QRect area = screen->availableGeometry();
-        placed.moveLeft(std::clamp(placed.left(), area.left(), std::max(area.left(), area.right() + 1 - frame.width())));
+        placed.moveLeft(
+            std::clamp(placed.left(), area.left(), std::max(area.left(), area.right() + 1 - frame.width())));
         placed.moveTop(std::clamp(placed.top(), area.top(), std::max(area.top(), area.bottom() + 1 - frame.height())));
     }
     move(placed.topLeft());

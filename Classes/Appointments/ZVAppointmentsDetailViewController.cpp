@@ -133,8 +133,7 @@ void ZVAppointmentsDetailViewController::runAction(
         question, [this, call, newState] { sendAction(QString(), call, newState); }, ZVWarningView::Error);
 }
 
-void ZVAppointmentsDetailViewController::sendAction(
-    const QString &kind, const ZVApiCall &call, const QString &newState)
+void ZVAppointmentsDetailViewController::sendAction(const QString &kind, const ZVApiCall &call, const QString &newState)
 {
     const std::shared_ptr<ZVAppointments> record = m_appointments;
     ZVSendOptions options;

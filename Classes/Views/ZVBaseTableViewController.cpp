@@ -35,8 +35,8 @@ void ZVBaseTableViewController::viewDidLoad()
     if (m_tableView && m_tableView->parentWidget() && !m_tableView->parentWidget()->layout()) {
         QWidget *area = m_tableView->parentWidget();
         const QRect frame = m_tableView->geometry();
-        m_tableMargins = QMargins(frame.left(), frame.top(), area->width() - frame.right() - 1,
-            area->height() - frame.bottom() - 1);
+        m_tableMargins = QMargins(
+            frame.left(), frame.top(), area->width() - frame.right() - 1, area->height() - frame.bottom() - 1);
         area->installEventFilter(this);
     }
     ZVBaseViewController::viewDidLoad();

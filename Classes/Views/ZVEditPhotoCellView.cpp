@@ -1,8 +1,8 @@
 #include "ZVEditPhotoCellView.h"
 
+#include "Animation.h"
 #include "ImageLoader.h"
 #include "ImageView.h"
-#include "Animation.h"
 #include "Images.h"
 #include "ZVDictionary.h"
 

@@ -7,7 +7,6 @@
 
 #include <QPointer>
 
-
 // The full-screen viewer of one picture by URL: fitted on black, zoomable, a tap shows or
 // hides the bottom bar, and the bar saves the picture into the photo album.
 class ZVOriginalPicViewerViewController : public ZVScreen<Ui::ZVOriginalPicViewerViewController>,

@@ -161,8 +161,7 @@ void ZVRefreshTableHeaderView::refreshScrollViewDidEndDragging(Platform::ScrollV
 {
     if (!scrollView)
         return;
-    if (scrollView->contentOffset().y() + scrollView->safeAreaInsets().top() > -kTriggerDistance
-        || delegateIsLoading())
+    if (scrollView->contentOffset().y() + scrollView->safeAreaInsets().top() > -kTriggerDistance || delegateIsLoading())
         return;
     // Open first, then tell: a load that ends before the delegate returns closes the header
     // again instead of leaving it spinning.

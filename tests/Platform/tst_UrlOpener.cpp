@@ -73,13 +73,20 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("number");
         QTest::addColumn<QString>("address");
-        QTest::newRow("service line") << "4008001234" << "tel:4008001234";
-        QTest::newRow("with dashes and spaces") << "400-800 1234" << "tel:4008001234";
-        QTest::newRow("international") << "+86 138 0000 0001" << "tel:+8613800000001";
-        QTest::newRow("empty") << "" << "";
-        QTest::newRow("letters") << "400abc" << "";
-        QTest::newRow("plus inside") << "400+1" << "";
-        QTest::newRow("full-width digits") << "４００" << "";
+        QTest::newRow("service line") << "4008001234"
+                                      << "tel:4008001234";
+        QTest::newRow("with dashes and spaces") << "400-800 1234"
+                                                << "tel:4008001234";
+        QTest::newRow("international") << "+86 138 0000 0001"
+                                       << "tel:+8613800000001";
+        QTest::newRow("empty") << ""
+                               << "";
+        QTest::newRow("letters") << "400abc"
+                                 << "";
+        QTest::newRow("plus inside") << "400+1"
+                                     << "";
+        QTest::newRow("full-width digits") << "４００"
+                                           << "";
     }
     void telephoneAddresses()
     {
