@@ -1,6 +1,8 @@
 #include "Animation.h"
 
+#include <QGraphicsOpacityEffect>
 #include <QVariant>
+#include <QWidget>
 
 #include <algorithm>
 #include <cmath>
@@ -134,6 +136,25 @@ void Animation::finish(bool finished)
     deleteLater();
     if (completion)
         completion(finished);
+}
+
+void Animation::setViewAlpha(QWidget *view, double alpha)
+{
+    if (!view)
+        return;
+    auto *effect = qobject_cast<QGraphicsOpacityEffect *>(view->graphicsEffect());
+    if (alpha >= 1.0) {
+        if (effect)
+            view->setGraphicsEffect(nullptr); // deletes it
+        view->update();
+        return;
+    }
+    if (!effect) {
+        effect = new QGraphicsOpacityEffect(view);
+        view->setGraphicsEffect(effect);
+    }
+    effect->setOpacity(std::max(alpha, 0.0));
+    view->update();
 }
 
 } // namespace Platform

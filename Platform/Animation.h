@@ -5,6 +5,8 @@
 #include <QObject>
 #include <QPointer>
 
+class QWidget;
+
 #include <functional>
 
 namespace Platform {
@@ -30,6 +32,12 @@ public:
 
     static double ease(AnimationCurve curve, double t);
     static double lerp(double from, double to, double t) { return from + (to - from) * t; }
+
+    // A view's opacity for fades: drawn through an opacity effect only while it is between 0
+    // and 1. At 1 the effect goes away altogether rather than being switched off: a switched-
+    // off effect still keeps the view's children from being redrawn on screen in a real window
+    // (a picker's wheel showed stale frames over each other), and costs an offscreen pass.
+    static void setViewAlpha(QWidget *view, double alpha);
 
     void stop();
     bool isRunning() const { return m_running; }

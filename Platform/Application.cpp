@@ -44,6 +44,11 @@ WindowShell *Application::keyWindow()
     return m_keyWindow;
 }
 
+WindowShell *Application::existingKeyWindow() const
+{
+    return m_keyWindow;
+}
+
 void Application::setKeyWindow(WindowShell *window)
 {
     if (m_keyWindow == window)

@@ -28,6 +28,8 @@ public:
 
     // The window screens are shown in; made on first use.
     WindowShell *keyWindow();
+    // The key window if one has been made; never makes one.
+    WindowShell *existingKeyWindow() const;
     void setKeyWindow(WindowShell *window);
 
     // Hosts `vc` full size in the key window and tells it it has appeared. The application owns

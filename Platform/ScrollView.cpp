@@ -128,7 +128,34 @@ void ScrollView::setContentInset(const QMarginsF &inset, double duration)
     m_inset = inset;
     if (m_dragging || m_decelerating)
         return; // the drag or the spring reads the new limits itself
-    const QPointF target = clamped(m_offset);
+    settleAt(clamped(m_offset), duration);
+}
+
+void ScrollView::setSafeAreaInsets(const QMarginsF &insets, double duration)
+{
+    const QPointF oldMin = minimumContentOffset();
+    const QPointF oldMax = maximumContentOffset();
+    m_safeArea = insets;
+    updateIndicator();
+    if (m_dragging || m_decelerating)
+        return;
+    // Content at an edge keeps to it; anywhere else it only moves back inside the limits.
+    const QPointF min = minimumContentOffset();
+    const QPointF max = maximumContentOffset();
+    QPointF target = m_offset;
+    if (std::abs(m_offset.y() - oldMin.y()) < 0.5)
+        target.setY(min.y());
+    else if (std::abs(m_offset.y() - oldMax.y()) < 0.5)
+        target.setY(max.y());
+    if (std::abs(m_offset.x() - oldMin.x()) < 0.5)
+        target.setX(min.x());
+    else if (std::abs(m_offset.x() - oldMax.x()) < 0.5)
+        target.setX(max.x());
+    settleAt(clamped(target), duration);
+}
+
+void ScrollView::settleAt(const QPointF &target, double duration)
+{
     if (fuzzyEqual(target, m_offset))
         return;
     if (duration <= 0) {
@@ -148,14 +175,16 @@ void ScrollView::setContentInset(const QMarginsF &inset, double duration)
 
 QPointF ScrollView::minimumContentOffset() const
 {
-    return QPointF(-m_inset.left(), -m_inset.top());
+    const QMarginsF inset = adjustedContentInset();
+    return QPointF(-inset.left(), -inset.top());
 }
 
 QPointF ScrollView::maximumContentOffset() const
 {
+    const QMarginsF inset = adjustedContentInset();
     const QPointF min = minimumContentOffset();
-    return QPointF(std::max(min.x(), m_contentSize.width() + m_inset.right() - width()),
-        std::max(min.y(), m_contentSize.height() + m_inset.bottom() - height()));
+    return QPointF(std::max(min.x(), m_contentSize.width() + inset.right() - width()),
+        std::max(min.y(), m_contentSize.height() + inset.bottom() - height()));
 }
 
 QPointF ScrollView::clamped(const QPointF &offset) const
@@ -179,16 +208,18 @@ void ScrollView::scrollRectToVisible(const QRectF &rect, bool animated)
 {
     if (!rect.isValid() && !(rect.width() >= 0 && rect.height() >= 0))
         return;
-    QPointF target = m_offset;
-    const QRectF visible = visibleContentRect();
+    // Out of sight is also under a view that lies over this one.
+    const QRectF visible = unobscuredContentRect();
+    QPointF shift;
     if (rect.bottom() > visible.bottom())
-        target.ry() += rect.bottom() - visible.bottom();
-    if (rect.top() < target.y())
-        target.ry() = rect.top();
+        shift.ry() = rect.bottom() - visible.bottom();
+    if (rect.top() < visible.top() + shift.y())
+        shift.ry() = rect.top() - visible.top();
     if (rect.right() > visible.right())
-        target.rx() += rect.right() - visible.right();
-    if (rect.left() < target.x())
-        target.rx() = rect.left();
+        shift.rx() = rect.right() - visible.right();
+    if (rect.left() < visible.left() + shift.x())
+        shift.rx() = rect.left() - visible.left();
+    QPointF target = m_offset + shift;
     target = clamped(target);
     if (!fuzzyEqual(target, m_offset))
         setContentOffset(target, animated);
@@ -591,7 +622,8 @@ void ScrollView::updateIndicator()
 {
     if (!m_showsIndicator || !m_indicator->isVisible())
         return;
-    const double viewH = height();
+    // The indicator runs in the part of the view nothing lies over.
+    const double viewH = height() - m_safeArea.top() - m_safeArea.bottom();
     const double contentH = m_contentSize.height() + m_inset.top() + m_inset.bottom();
     if (contentH <= viewH || viewH <= 0) {
         m_indicator->hide();
@@ -610,7 +642,7 @@ void ScrollView::updateIndicator()
         length = std::max(kIndicatorWidth * 2, length - (progress - 1) * (max.y() - min.y()));
         progress = 1;
     }
-    const double y = kIndicatorInset + progress * (track - length);
+    const double y = m_safeArea.top() + kIndicatorInset + progress * (track - length);
     m_indicator->setGeometry(
         pixelRect(QRectF(width() - kIndicatorWidth - kIndicatorInset, y, kIndicatorWidth, length)));
 }
@@ -620,7 +652,7 @@ void ScrollView::flashIndicator()
     if (!m_showsIndicator)
         return;
     const double contentH = m_contentSize.height() + m_inset.top() + m_inset.bottom();
-    if (contentH <= height())
+    if (contentH <= height() - m_safeArea.top() - m_safeArea.bottom())
         return;
     m_indicator->show();
     m_indicator->raise();

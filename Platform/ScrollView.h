@@ -50,6 +50,16 @@ public:
     QMarginsF contentInset() const { return m_inset; }
     void setContentInset(const QMarginsF &inset, double duration = 0.0);
 
+    // The parts of the view that other views lie over (a bar opened above the list, a tab bar
+    // below it). They widen the scrolling range like insets, so the first and last content
+    // scroll out from under them, and scrollRectToVisible() counts them as out of sight.
+    // Content resting at an edge stays at that edge when the area there changes (it slides
+    // with a bar that opens), over `duration` seconds if given.
+    QMarginsF safeAreaInsets() const { return m_safeArea; }
+    void setSafeAreaInsets(const QMarginsF &insets, double duration = 0.0);
+    // What the scrolling limits use: the content inset plus the safe area.
+    QMarginsF adjustedContentInset() const { return m_inset + m_safeArea; }
+
     // The smallest and largest offsets the content comes to rest at.
     QPointF minimumContentOffset() const;
     QPointF maximumContentOffset() const;
@@ -59,6 +69,8 @@ public:
 
     // The part of the content now shown.
     QRectF visibleContentRect() const { return QRectF(m_offset, QSizeF(width(), height())); }
+    // The part of it no other view lies over.
+    QRectF unobscuredContentRect() const { return visibleContentRect().marginsRemoved(m_safeArea); }
 
     bool isTracking() const { return m_tracking; }
     bool isDragging() const { return m_dragging; }
@@ -119,6 +131,8 @@ private:
     enum class Gesture { None, Pending, Dragging, Swipe };
 
     void applyOffset(const QPointF &offset);
+    // Moves resting content to `target` (already inside the limits), over `duration` if given.
+    void settleAt(const QPointF &target, double duration);
     QPointF clamped(const QPointF &offset) const;
     bool canScrollVertically() const;
     bool canScrollHorizontally() const;
@@ -136,6 +150,7 @@ private:
     QPointF m_offset;
     QSizeF m_contentSize;
     QMarginsF m_inset;
+    QMarginsF m_safeArea;
     bool m_tracking = false;
     bool m_dragging = false;
     bool m_decelerating = false;

@@ -641,18 +641,20 @@ void TableView::scrollToRowAtIndexPath(const IndexPath &indexPath, ScrollPositio
     if (rect.isNull())
         return;
     double y = contentOffset().y();
+    // Top, middle and bottom of the part of the list no bar lies over.
+    const QMarginsF safe = safeAreaInsets();
     switch (position) {
     case ScrollPosition::None:
         scrollRectToVisible(rect, animated);
         return;
     case ScrollPosition::Top:
-        y = rect.top();
+        y = rect.top() - safe.top();
         break;
     case ScrollPosition::Middle:
-        y = rect.center().y() - height() / 2.0;
+        y = rect.center().y() - (safe.top() + (height() - safe.bottom())) / 2.0;
         break;
     case ScrollPosition::Bottom:
-        y = rect.bottom() - height();
+        y = rect.bottom() - height() + safe.bottom();
         break;
     }
     y = std::clamp(y, minimumContentOffset().y(), maximumContentOffset().y());

@@ -1,12 +1,16 @@
 #include "WeChatWindow.h"
 
 #include "Application.h"
+#include "WindowShell.h"
 
 #include <QCloseEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace Platform {
 
@@ -83,6 +87,25 @@ WeChatWindow *WeChatWindow::current()
     return currentWindow();
 }
 
+void WeChatWindow::placeOver(const QWidget *phone)
+{
+    if (!phone || !phone->isVisible())
+        return;
+    // The frames, title bars included, share their centre; this window is not framed yet, so
+    // it is taken to get the phone window's decoration.
+    const QRect over = phone->frameGeometry();
+    const QSize frame = size() + (over.size() - phone->size());
+    QRect placed(QPoint(0, 0), frame);
+    placed.moveCenter(over.center());
+    if (const QScreen *screen = phone->screen()) {
+        const QRect area = screen->availableGeometry();
+        placed.moveLeft(
+            std::clamp(placed.left(), area.left(), std::max(area.left(), area.right() + 1 - frame.width())));
+        placed.moveTop(std::clamp(placed.top(), area.top(), std::max(area.top(), area.bottom() + 1 - frame.height())));
+    }
+    move(placed.topLeft());
+}
+
 void WeChatWindow::closeEvent(QCloseEvent *event)
 {
     if (m_answer)
@@ -106,6 +129,9 @@ void DesktopWeChatApp::show(const Message &message, std::function<void(int errCo
         earlier->close();
     auto *window = new WeChatWindow(message, std::move(answer));
     currentWindow() = window;
+    // Over the phone window, as the other app comes up over this one on a phone.
+    if (Application *app = Application::shared())
+        window->placeOver(app->existingKeyWindow());
     window->show();
     window->raise();
     window->activateWindow();

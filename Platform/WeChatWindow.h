@@ -25,6 +25,8 @@ public:
 
     // The window on screen, if any.
     static WeChatWindow *current();
+    // Where the window goes: centred over `phone` (the app's window), kept on its screen.
+    void placeOver(const QWidget *phone);
 
 protected:
     void closeEvent(QCloseEvent *event) override;

@@ -5,6 +5,7 @@
 #include "ServiceRequest.h"
 #include "ServiceRouter.h"
 
+#include <QHash>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
@@ -59,7 +60,8 @@ QString hidden(const QString &name, const QString &value)
         .arg(HtmlPage::escape(name), HtmlPage::escape(value));
 }
 
-// The sign-in form: an account name, then allow or deny. `fields` go back with the POST.
+// The sign-in form: an account name, then allow or deny. `fields` go back with the POST;
+// `clientId` is how the page names the app.
 ServiceReply signInForm(const QString &serviceTitle, const QString &path, const QString &clientId,
     const QList<QPair<QString, QString>> &fields, const QString &extraHtml, const QString &account,
     const QString &problem)
@@ -79,6 +81,48 @@ ServiceReply signInForm(const QString &serviceTitle, const QString &path, const 
                 .arg(HtmlPage::escape(account))
                 .arg(kMaxAccountName);
     return HtmlPage::render(serviceTitle, body, problem.isEmpty() ? 200 : 400);
+}
+
+// The one app this stand-in knows: whatever id the client was built with, the page names it.
+const QString kQqAppName = QStringLiteral("Zelvo");
+
+// What each QQ permission lets the app do, in the words the user reads on the page.
+QString qqPermissionText(const QString &scope)
+{
+    static const QHash<QString, QString> texts {
+        { QStringLiteral("get_user_info"), QStringLiteral("获取你的昵称、头像、性别") },
+        { QStringLiteral("get_simple_userinfo"), QStringLiteral("获取你的昵称、头像、性别") },
+        { QStringLiteral("add_share"), QStringLiteral("分享内容到你的QQ空间") },
+        { QStringLiteral("check_page_fans"), QStringLiteral("查看你是否关注了应用的认证空间") },
+        { QStringLiteral("add_t"), QStringLiteral("以你的名义发表微博") },
+        { QStringLiteral("add_pic_t"), QStringLiteral("以你的名义发表带图片的微博") },
+        { QStringLiteral("del_t"), QStringLiteral("删除你发表的微博") },
+        { QStringLiteral("get_repost_list"), QStringLiteral("获取微博的转播和评论列表") },
+        { QStringLiteral("get_info"), QStringLiteral("获取你的腾讯微博资料") },
+        { QStringLiteral("get_other_info"), QStringLiteral("获取其他用户的腾讯微博资料") },
+        { QStringLiteral("get_fanslist"), QStringLiteral("获取你的听众列表") },
+        { QStringLiteral("get_idollist"), QStringLiteral("获取你收听的用户列表") },
+        { QStringLiteral("add_idol"), QStringLiteral("替你收听腾讯微博用户") },
+        { QStringLiteral("del_idol"), QStringLiteral("替你取消收听腾讯微博用户") },
+    };
+    return texts.value(scope.trimmed(), QStringLiteral("其他权限"));
+}
+
+// The asked permissions as a list, each meaning once, in the order asked.
+QString qqPermissionsHtml(const QString &scope)
+{
+    QStringList shown;
+    for (const QString &name : scope.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+        const QString text = qqPermissionText(name);
+        if (!shown.contains(text))
+            shown << text;
+    }
+    if (shown.isEmpty())
+        return {};
+    QString html = QStringLiteral("<p>授权后该应用将可以：</p><ul id=\"scope\">");
+    for (const QString &text : shown)
+        html += QStringLiteral("<li>%1</li>").arg(HtmlPage::escape(text));
+    return html + QStringLiteral("</ul>");
 }
 
 ServiceReply json(const QJsonObject &object, int httpStatus = 200)
@@ -172,20 +216,15 @@ ServiceReply SocialApi::qqAuthorize(const ServiceRequest &request)
     QUrl target(m_publicBase);
     target.setPath(target.path() + QStringLiteral("qq/oauth2.0/login_success"));
 
-    if (request.method() != ServiceRequest::Method::Post) {
-        QString permissions;
-        if (!scope.isEmpty()) {
-            permissions = QStringLiteral("<p>将获得以下权限：<span id=\"scope\">%1</span></p>")
-                              .arg(HtmlPage::escape(
-                                  scope.split(QLatin1Char(','), Qt::SkipEmptyParts).join(QStringLiteral("、"))));
-        }
-        return signInForm(QStringLiteral("QQ登录"), path, clientId, fields, permissions, {}, {});
-    }
+    // The page names the app and what it may do in words, never by its id or scope names.
+    if (request.method() != ServiceRequest::Method::Post)
+        return signInForm(QStringLiteral("QQ登录"), path, kQqAppName, fields, qqPermissionsHtml(scope), {}, {});
     if (request.param(QStringLiteral("action")) != QLatin1String("allow"))
         return redirect(target, { { QStringLiteral("error"), QStringLiteral("access_denied") } });
     const QString account = request.param(QStringLiteral("account")).trimmed();
     if (account.isEmpty() || MoreApi::characterCount(account) > kMaxAccountName)
-        return signInForm(QStringLiteral("QQ登录"), path, clientId, fields, {}, account, QStringLiteral("请输入账号"));
+        return signInForm(QStringLiteral("QQ登录"), path, kQqAppName, fields, qqPermissionsHtml(scope), account,
+            QStringLiteral("请输入账号"));
     const auto grant = m_tokens.grant(kQq, account, clientId);
     if (!grant)
         return errorPage(QStringLiteral("服务器错误，请稍后再试"), 500);

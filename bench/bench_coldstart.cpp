@@ -1,15 +1,21 @@
-// Cold start of the client to its first painted frame (the welcome pages), beside a bare Qt
-// window started the same way: each run launches a fresh process, offscreen, with fresh
-// settings, and times it until the process reports its first paint.
+// Cold start of the client to its first painted frame (the welcome pages), beside two Qt
+// windows started the same way: a bare one that draws nothing, and a plain one that shows what
+// the first welcome page shows at least (one JPEG and one line of text in the app's font), the
+// fair comparison. Each run launches a fresh process, offscreen, with fresh settings, and times
+// it until the process reports its first paint.
 //
-//   bench_coldstart                  both benchmarks and the ratio
+//   bench_coldstart                  the three benchmarks and both ratios
 //   bench_coldstart --bare-window    (internal) the bare window itself
+//   bench_coldstart --plain-window   (internal) the window with a picture and a line of text
+#include "Application.h"
 #include "ApplicationMain.h"
 
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QLabel>
+#include <QPixmap>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QWidget>
@@ -24,6 +30,7 @@ namespace {
 QString selfPath;
 std::vector<double> zelvoTimes;
 std::vector<double> bareTimes;
+std::vector<double> plainTimes;
 
 // Milliseconds from starting the process to its "first-paint" line; negative on failure.
 double launchOnce(const QString &program, const QStringList &arguments)
@@ -82,7 +89,13 @@ void BM_ColdStartBareWindow(benchmark::State &state)
     run(state, selfPath, { QStringLiteral("--bare-window") }, bareTimes);
 }
 
+void BM_ColdStartPlainWindow(benchmark::State &state)
+{
+    run(state, selfPath, { QStringLiteral("--plain-window") }, plainTimes);
+}
+
 BENCHMARK(BM_ColdStartBareWindow)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_ColdStartPlainWindow)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
 BENCHMARK(BM_ColdStartZelvo)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
 
 double median(std::vector<double> v)
@@ -104,13 +117,36 @@ int bareWindow(int argc, char **argv)
     return QApplication::exec();
 }
 
+// The fair comparison: a plain Qt window as a first welcome page needs it at least, the page's
+// JPEG decoded and one line of text in the app's font, nothing done ahead or on the side.
+int plainWindow(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    QWidget window;
+    window.resize(320, 568);
+    auto *picture = new QLabel(&window);
+    picture->setGeometry(0, 0, 320, 568);
+    picture->setScaledContents(true);
+    picture->setPixmap(QPixmap(QStringLiteral(ZV_SOURCE_DIR "/Resources/images/welcome_page1.jpg")));
+    auto *text = new QLabel(QStringLiteral("一次邀请，一场约会"), &window);
+    text->setFont(Platform::Application::appFont(24));
+    text->setAlignment(Qt::AlignCenter);
+    text->setGeometry(0, 320, 320, 40);
+    Platform::exitAfterFirstPaintIfAsked(&window);
+    window.show();
+    return QApplication::exec();
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
-    for (int i = 1; i < argc; ++i)
+    for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--bare-window") == 0)
             return bareWindow(argc, argv);
+        if (std::strcmp(argv[i], "--plain-window") == 0)
+            return plainWindow(argc, argv);
+    }
     QCoreApplication app(argc, argv);
     selfPath = QCoreApplication::applicationFilePath();
     benchmark::Initialize(&argc, argv);
@@ -118,8 +154,10 @@ int main(int argc, char **argv)
     benchmark::Shutdown();
     const double zelvo = median(zelvoTimes);
     const double bare = median(bareTimes);
-    if (zelvo > 0 && bare > 0)
-        std::printf("median cold start to first paint: zelvo %.1f ms, bare window %.1f ms, ratio %.2f\n", zelvo, bare,
-            zelvo / bare);
+    const double plain = median(plainTimes);
+    if (zelvo > 0 && bare > 0 && plain > 0)
+        std::printf("median cold start to first paint: zelvo %.1f ms, bare window %.1f ms (ratio %.2f), "
+                    "window with a picture and text %.1f ms (ratio %.2f)\n",
+            zelvo, bare, zelvo / bare, plain, zelvo / plain);
     return 0;
 }

@@ -114,7 +114,7 @@ void ZVAppDelegate::setCurrentViewController(Platform::ViewController *viewContr
 void ZVAppDelegate::didRegisterForRemoteNotificationsWithDeviceToken(const QByteArray &deviceToken)
 {
     // Only the token's first bytes go to the log: it addresses this device's pushes.
-    qInfo().noquote() << QStringLiteral("regisger success:<%1…>").arg(QString::fromLatin1(deviceToken.left(4).toHex()));
+    qInfo().noquote() << QStringLiteral("register success:<%1…>").arg(QString::fromLatin1(deviceToken.left(4).toHex()));
     ZVSettings::setValue(ZVSettings::pToken, deviceToken);
     ZVSettings::setValue(ZVSettings::TTpToken, deviceToken);
     ZVSettings::flush();

@@ -5,7 +5,6 @@
 #include "ZVSettings.h"
 
 #include <QAbstractButton>
-#include <QGraphicsOpacityEffect>
 
 ZVNoticeSettingViewController::~ZVNoticeSettingViewController() = default;
 
@@ -17,8 +16,6 @@ bool ZVNoticeSettingViewController::storedFlag(const QString &key)
 void ZVNoticeSettingViewController::viewDidLoad()
 {
     ZVBaseViewController::viewDidLoad();
-    for (QWidget *row : { ui.soundView, ui.shockView })
-        row->setGraphicsEffect(new QGraphicsOpacityEffect(row));
     showState(false);
 }
 
@@ -48,10 +45,7 @@ void ZVNoticeSettingViewController::setRowsAlpha(double alpha)
     m_rowsAlpha = alpha;
     for (QWidget *row : { ui.soundView, ui.shockView }) {
         // The effect only while fading: at rest the rows are simply shown or hidden.
-        if (auto *effect = qobject_cast<QGraphicsOpacityEffect *>(row->graphicsEffect())) {
-            effect->setOpacity(alpha);
-            effect->setEnabled(alpha > 0.0 && alpha < 1.0);
-        }
+        Platform::Animation::setViewAlpha(row, alpha > 0.0 ? alpha : 1.0);
         row->setVisible(alpha > 0.0);
     }
 }

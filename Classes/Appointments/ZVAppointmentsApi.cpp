@@ -91,6 +91,14 @@ ZVApiCall ZVAppointmentsApi::datingFailByRecv(const QString &eid, const QString 
         .param(QStringLiteral("status"), accept ? QStringLiteral("1") : QStringLiteral("2"));
 }
 
+ZVApiCall ZVAppointmentsApi::datingFailByRecvAtOnce(const QString &id, bool accept)
+{
+    return ZVApiCall(ZVEndpoints::dating_failByRecv)
+        .param(QStringLiteral("id"), id)
+        .param(QStringLiteral("back_content"), QString())
+        .param(QStringLiteral("status"), accept ? QStringLiteral("1") : QStringLiteral("2"));
+}
+
 ZVApiCall ZVAppointmentsApi::complainUser(
     const QString &eid, const QString &uid, const QString &text, const QString &complainer)
 {

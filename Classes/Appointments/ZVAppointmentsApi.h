@@ -32,6 +32,8 @@ public:
         int backCoins, const QString &uidRecv);
     // The receiver answers a failure with a reason: `accept` false disputes it.
     static ZVApiCall datingFailByRecv(const QString &eid, const QString &reason, bool accept);
+    // The detail screen's direct answer, without a reason; it names the appointment `id`.
+    static ZVApiCall datingFailByRecvAtOnce(const QString &id, bool accept);
     static ZVApiCall complainUser(
         const QString &eid, const QString &uid, const QString &text, const QString &complainer);
 

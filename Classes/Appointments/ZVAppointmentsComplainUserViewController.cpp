@@ -52,7 +52,9 @@ void ZVAppointmentsComplainUserViewController::doContact()
             if (index != 1)
                 return;
             // A desktop without a dialler: the number stays readable so the user can dial it.
-            if (!Platform::UrlOpener::openURL(QUrl(QStringLiteral("tel://%1").arg(phone))))
-                showWarning(ZVWarningView::Plain, QStringLiteral("请拨打Zelvo客服电话%1").arg(phone));
+            Platform::UrlOpener::openURL(Platform::UrlOpener::telURL(phone), this, [this, phone](bool opened) {
+                if (!opened)
+                    showWarning(ZVWarningView::Plain, QStringLiteral("请拨打Zelvo客服电话%1").arg(phone));
+            });
         });
 }

@@ -136,22 +136,24 @@ void ZVAppointmentsDetailViewController::reloadAppointmentsStateViews()
 void ZVAppointmentsDetailViewController::runAction(
     const QString &question, const ZVApiCall &call, const QString &newState)
 {
-    const std::shared_ptr<ZVAppointments> record = m_appointments;
     confirm(
-        question,
-        [this, call, record, newState] {
-            ZVSendOptions options;
-            // This screen's load hook sends nothing: "重试" redraws, the user taps the action again.
-            options.retry = [this] { loadData(); };
-            send(
-                call,
-                [this, record, newState](const ZVReply &) {
-                    record->setState(newState);
-                    loadData();
-                },
-                std::move(options));
+        question, [this, call, newState] { sendAction(QString(), call, newState); }, ZVWarningView::Error);
+}
+
+void ZVAppointmentsDetailViewController::sendAction(const QString &kind, const ZVApiCall &call, const QString &newState)
+{
+    const std::shared_ptr<ZVAppointments> record = m_appointments;
+    ZVSendOptions options;
+    options.kind = kind;
+    // This screen's load hook sends nothing: "重试" redraws, the user taps the action again.
+    options.retry = [this] { loadData(); };
+    send(
+        call,
+        [this, record, newState](const ZVReply &) {
+            record->setState(newState);
+            loadData();
         },
-        ZVWarningView::Error);
+        std::move(options));
 }
 
 void ZVAppointmentsDetailViewController::doAccept()
@@ -196,6 +198,18 @@ void ZVAppointmentsDetailViewController::doAnswerFailed()
 {
     if (Platform::NavigationController *nav = navigationController())
         nav->pushViewController(new ZVAppointmentsRefusalSetFailedViewController(m_appointments), true);
+}
+
+void ZVAppointmentsDetailViewController::doAcceptFailed()
+{
+    sendAction(QStringLiteral("acceptFailed"),
+        ZVAppointmentsApi::datingFailByRecvAtOnce(m_appointments->appointmentsId, true), QStringLiteral("4"));
+}
+
+void ZVAppointmentsDetailViewController::doRefusalFailed()
+{
+    sendAction(QStringLiteral("refusalFailed"),
+        ZVAppointmentsApi::datingFailByRecvAtOnce(m_appointments->appointmentsId, false), QStringLiteral("6"));
 }
 
 void ZVAppointmentsDetailViewController::doTalk()

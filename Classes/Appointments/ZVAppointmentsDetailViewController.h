@@ -35,6 +35,9 @@ public Q_SLOTS:
     void doSetItFinished();
     void doSetItFailed();
     void doAnswerFailed();
+    // The receiver's answers to a failure without a reason, sent at once.
+    void doAcceptFailed();
+    void doRefusalFailed();
     void doTalk();
     void doComplainUser();
     // The other party's profile page.
@@ -43,6 +46,8 @@ public Q_SLOTS:
 private:
     // Confirms, sends `call` and, once the service accepted it, sets `newState`.
     void runAction(const QString &question, const ZVApiCall &call, const QString &newState);
+    // Sends `call` under `kind` and, once the service accepted it, sets `newState`.
+    void sendAction(const QString &kind, const ZVApiCall &call, const QString &newState);
     QString otherPartyId() const;
 
     std::shared_ptr<ZVAppointments> m_appointments;

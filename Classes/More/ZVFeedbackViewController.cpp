@@ -32,6 +32,7 @@ void ZVFeedbackViewController::viewDidLoad()
     ZVBaseViewController::viewDidLoad();
     ZVAccountSupport::adoptContent(ui.mainScrollView);
     ui.mainScrollView->setGeometry(contentView()->rect());
+    m_addIcon = ui.imgButton->icon();
     connect(ui.feedbackTextView, &QPlainTextEdit::textChanged, this, [this] { layoutComment(true); });
     layoutComment(false);
 }
@@ -109,6 +110,7 @@ void ZVFeedbackViewController::doChangeImg()
 void ZVFeedbackViewController::removePicture()
 {
     ui.imgImageView->clear();
+    ui.imgButton->setIcon(m_addIcon);
     m_imgInfo.clear();
 }
 
@@ -131,6 +133,8 @@ void ZVFeedbackViewController::imagePickerDidFinishPicking(
     if (scaled.isNull())
         return;
     ui.imgImageView->setPixmap(QPixmap::fromImage(scaled));
+    // The tile still takes the taps (to change or remove the picture) but no longer covers it.
+    ui.imgButton->setIcon(QIcon());
     upload(scaled);
 }
 

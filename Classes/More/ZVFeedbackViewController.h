@@ -4,6 +4,8 @@
 #include "ZVBaseViewController.h"
 #include "ui_ZVFeedbackViewController.h"
 
+#include <QIcon>
+
 #include <memory>
 
 // Feedback: a comment of at most 300 characters, a way to reach the user and at most one
@@ -45,6 +47,8 @@ private:
     void placeBelowComment(int commentHeight);
 
     QString m_imgInfo;
+    // The picture tile's "add" image, which covers the tile until a picture is shown there.
+    QIcon m_addIcon;
     std::unique_ptr<Platform::ImagePicker> m_imagePicker;
     int m_commentHeight = kMinCommentHeight;
 };

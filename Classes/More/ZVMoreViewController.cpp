@@ -5,6 +5,7 @@
 #include "ImageView.h"
 #include "UrlOpener.h"
 #include "ZVAboutViewController.h"
+#include "ZVAccountSupport.h"
 #include "ZVActionSheet.h"
 #include "ZVAppDelegate.h"
 #include "ZVConfig.h"
@@ -19,6 +20,22 @@ ZVMoreViewController::ZVMoreViewController(ZVHomeNavigation *homeViewControllerD
     : ZVScreen(parent)
     , m_homeViewControllerDelegate(homeViewControllerDelegate)
 {
+}
+
+void ZVMoreViewController::viewDidLoad()
+{
+    ZVBaseViewController::viewDidLoad();
+    // The menu rows scroll with the area, whose content is the menu's height.
+    ZVAccountSupport::adoptContent(ui.mainScrollView);
+    ui.mainScrollView->setContentSize(QSizeF(ui.mainScrollView->width(), kContentHeight));
+    ui.mainScrollView->setGeometry(contentView()->rect());
+}
+
+void ZVMoreViewController::viewDidLayoutSubviews()
+{
+    ZVBaseViewController::viewDidLayoutSubviews();
+    if (contentView())
+        ui.mainScrollView->setGeometry(contentView()->rect());
 }
 
 QWidget *ZVMoreViewController::panelHost()

@@ -11,6 +11,8 @@ class ZVMoreViewController : public ZVScreen<Ui::ZVMoreViewController> {
     Q_OBJECT
 public:
     static constexpr int kLogoutTag = 110;
+    // The menu's scrollable height.
+    static constexpr int kContentHeight = 336;
     // The share sheet's editor opens once the sheet has gone.
     static constexpr double kShareEditorDelay = 0.3;
     static inline const QString kDefaultShareText
@@ -24,6 +26,8 @@ public:
     // The newer version's address from the last version reply.
     QString updateUrl() const { return m_updateUrl; }
 
+    void viewDidLoad() override;
+    void viewDidLayoutSubviews() override;
     void warningViewDidSelectedButtonAtIndex(ZVWarningView *warningView, unsigned index) override;
 
 public Q_SLOTS:

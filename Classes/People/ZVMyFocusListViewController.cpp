@@ -3,6 +3,7 @@
 #include "NavigationController.h"
 #include "ZVBaseNavigationController.h"
 #include "ZVMyFocusListTableViewCell.h"
+#include "ZVMyProfileViewController.h"
 #include "ZVPeopleApi.h"
 
 ZVMyFocusListViewController::ZVMyFocusListViewController(QObject *parent)
@@ -79,9 +80,9 @@ void ZVMyFocusListViewController::tableViewDidSelectRowAtIndexPath(
     }
 }
 
-Platform::ViewController *ZVMyFocusListViewController::profileViewControllerForPerson(const ZVPerson &)
+Platform::ViewController *ZVMyFocusListViewController::profileViewControllerForPerson(const ZVPerson &person)
 {
-    return nullptr;
+    return new ZVMyProfileViewController(person);
 }
 
 void ZVMyFocusListViewController::myFocusListTableViewCellWillShowDelButton(ZVMyFocusListTableViewCell *)

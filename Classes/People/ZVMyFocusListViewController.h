@@ -29,8 +29,7 @@ public:
     void myFocusListTableViewCellWillShowDelButton(ZVMyFocusListTableViewCell *cell) override;
     void myFocusListTableViewCellDidPressDelete(ZVMyFocusListTableViewCell *cell) override;
 
-    // The profile page a row opens. It belongs to my account and does not exist yet, so this
-    // answers nothing and a tap opens nothing; it is made here once it exists.
+    // The profile page a row opens (my account's page of any user).
     virtual Platform::ViewController *profileViewControllerForPerson(const ZVPerson &person);
 
 protected:

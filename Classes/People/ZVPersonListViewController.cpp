@@ -202,6 +202,9 @@ void ZVPersonListViewController::doSwitchFilterView()
     QWidget *panel = ui.filterView;
     const double from = panel->y();
     const double to = panel->y() != 0 ? 0.0 : -double(panel->height());
+    // The open panel lies over the list's top: the list makes room so its first row can show
+    // in full, and a list resting at its top slides down with the panel.
+    tableView()->setSafeAreaInsets(QMarginsF(0, to == 0.0 ? panel->height() : 0.0, 0, 0), kFilterAnimationDuration);
     Platform::Animation::animate(this, QStringLiteral("filterView"), kFilterAnimationDuration,
         Platform::AnimationCurve::EaseInEaseOut,
         [panel, from, to](double t) { panel->move(panel->x(), qRound(Platform::Animation::lerp(from, to, t))); });

@@ -2,6 +2,7 @@
 
 #include "ZVSimpleStringTableViewCell.h"
 
+#include <QEvent>
 #include <QLayout>
 #include <QVBoxLayout>
 
@@ -26,9 +27,21 @@ ZVBaseTableViewController::~ZVBaseTableViewController()
 
 void ZVBaseTableViewController::viewDidLoad()
 {
-    ZVBaseViewController::viewDidLoad();
     QWidget *root = view();
     m_tableView = root->findChild<Platform::TableView *>(QStringLiteral("tableView"));
+    // A table placed by hand keeps the layout's margins to its area whatever size the area
+    // takes (under the status bar, above the tab bar), so its last row can always be reached.
+    // They are read before the base moves the title bar and the content area.
+    if (m_tableView && m_tableView->parentWidget() && !m_tableView->parentWidget()->layout()) {
+        QWidget *area = m_tableView->parentWidget();
+        const QRect frame = m_tableView->geometry();
+        m_tableMargins = QMargins(
+            frame.left(), frame.top(), area->width() - frame.right() - 1, area->height() - frame.bottom() - 1);
+        area->installEventFilter(this);
+    }
+    ZVBaseViewController::viewDidLoad();
+    if (m_tableView && m_tableView->parentWidget() && !m_tableView->parentWidget()->layout())
+        fitTableToArea();
     if (!m_tableView) {
         QWidget *host = contentView() ? contentView() : root;
         m_tableView = new Platform::TableView(host);
@@ -55,6 +68,19 @@ void ZVBaseTableViewController::viewDidLoad()
     m_tableView->setDelegate(this);
     m_tableView->setBackgroundColor(Qt::transparent);
     m_tableView->setSeparatorStyle(Platform::TableView::SeparatorStyle::None);
+}
+
+void ZVBaseTableViewController::fitTableToArea()
+{
+    if (QWidget *area = m_tableView ? m_tableView->parentWidget() : nullptr)
+        m_tableView->setGeometry(area->rect().marginsRemoved(m_tableMargins));
+}
+
+bool ZVBaseTableViewController::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::Resize && m_tableView && watched == m_tableView->parentWidget())
+        fitTableToArea();
+    return ZVBaseViewController::eventFilter(watched, event);
 }
 
 std::shared_ptr<ZVBaseTableSectionItem> ZVBaseTableViewController::sectionAt(int section) const

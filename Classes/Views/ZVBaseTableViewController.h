@@ -30,7 +30,8 @@
 // In a screen's layout the table is a widget named "tableView" promoted to Platform::TableView
 // (customwidget: class Platform::TableView, extends QWidget, header TableView.h). A layout
 // without one gets a table filling the content area (or the view); a screen with no layout of
-// its own uses ZVBaseTableViewController.ui (title bar with titleLabel, table below).
+// its own uses ZVBaseTableViewController.ui (title bar with titleLabel, table below). A table
+// placed by hand keeps its layout margins to its area as the area is resized.
 class ZVBaseTableViewController : public ZVBaseViewController,
                                   public Platform::TableViewDataSource,
                                   public Platform::TableViewDelegate {
@@ -72,7 +73,12 @@ protected:
     void setupScreenUi(QWidget *root) override { baseTableUi.setupUi(root); }
 
     std::shared_ptr<ZVBaseTableSectionItem> sectionAt(int section) const;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    void fitTableToArea();
+
     QPointer<Platform::TableView> m_tableView;
+    // The layout's margins around a table placed by hand in an area without a layout.
+    QMargins m_tableMargins;
 };

@@ -1,11 +1,11 @@
 #include "ZVEditPhotoCellView.h"
 
+#include "Animation.h"
 #include "ImageLoader.h"
 #include "ImageView.h"
 #include "Images.h"
 #include "ZVDictionary.h"
 
-#include <QGraphicsOpacityEffect>
 #include <QPushButton>
 
 ZVEditPhotoCellView::ZVEditPhotoCellView(
@@ -89,12 +89,7 @@ void ZVEditPhotoCellView::setPhotoIndex(int index)
 void ZVEditPhotoCellView::setAlpha(double alpha)
 {
     m_alpha = alpha;
-    if (!m_opacity) {
-        m_opacity = new QGraphicsOpacityEffect(this);
-        setGraphicsEffect(m_opacity);
-    }
-    m_opacity->setOpacity(alpha);
-    m_opacity->setEnabled(alpha < 1.0);
+    Platform::Animation::setViewAlpha(this, alpha);
 }
 
 void ZVEditPhotoCellView::doSelected()

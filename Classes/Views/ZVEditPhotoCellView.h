@@ -10,7 +10,6 @@
 
 #include <memory>
 
-class QGraphicsOpacityEffect;
 class ZVEditPhotoCellView;
 
 // One photo record {"url_small", "url_big", "id"}, shared by identity: the strip removes the
@@ -63,6 +62,5 @@ private:
     ZVPhotoDic m_photoDic;
     QPointer<Platform::ImageView> m_imageView;
     QPointer<QPushButton> m_button;
-    QGraphicsOpacityEffect *m_opacity = nullptr;
     double m_alpha = 1.0;
 };

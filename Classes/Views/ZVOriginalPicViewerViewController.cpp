@@ -8,8 +8,6 @@
 #include "ZVHTTPRequest.h"
 #include "ZVWarningView.h"
 
-#include <QGraphicsOpacityEffect>
-
 namespace {
 const QString kBackgroundAnimation = QStringLiteral("showOriginalPicViewerBG");
 const QString kBarsAnimation = QStringLiteral("switchBars");
@@ -106,12 +104,7 @@ void ZVOriginalPicViewerViewController::setStatusBarHidden(bool hidden)
 void ZVOriginalPicViewerViewController::setBottomBarAlpha(double alpha)
 {
     m_barAlpha = alpha;
-    if (!m_barOpacity) {
-        m_barOpacity = new QGraphicsOpacityEffect(ui.bottomBarView);
-        ui.bottomBarView->setGraphicsEffect(m_barOpacity);
-    }
-    m_barOpacity->setOpacity(alpha);
-    m_barOpacity->setEnabled(alpha < 1.0);
+    Platform::Animation::setViewAlpha(ui.bottomBarView, alpha);
     // A bar that cannot be seen cannot be pressed either.
     ui.bottomBarView->setAttribute(Qt::WA_TransparentForMouseEvents, alpha <= 0.0);
 }

@@ -7,8 +7,6 @@
 
 #include <QPointer>
 
-class QGraphicsOpacityEffect;
-
 // The full-screen viewer of one picture by URL: fitted on black, zoomable, a tap shows or
 // hides the bottom bar, and the bar saves the picture into the photo album.
 class ZVOriginalPicViewerViewController : public ZVScreen<Ui::ZVOriginalPicViewerViewController>,
@@ -59,7 +57,6 @@ private:
 
     QString m_url;
     QPointer<ZVHTTPRequest> m_photoDownloadRequest;
-    QGraphicsOpacityEffect *m_barOpacity = nullptr;
     double m_barAlpha = 1.0;
     double m_backgroundAlpha = 0.0;
     bool m_statusBarHidden = false;

@@ -3,7 +3,6 @@
 #include "Animation.h"
 #include "Images.h"
 
-#include <QGraphicsOpacityEffect>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
@@ -44,24 +43,7 @@ ZVPickerView *ZVPickerView::pickerViewWithDelegate(
 void ZVPickerView::setAlpha(double alpha)
 {
     m_alpha = alpha;
-    // Drawing through the effect costs an offscreen pass; at rest the panel draws directly.
-    // The effect goes away then rather than being switched off: a switched-off effect still
-    // keeps the panel's children from being redrawn on screen (the wheel's rows showed
-    // stale, fainter frames over each other until it was scrolled).
-    if (alpha >= 1.0) {
-        if (m_opacity) {
-            setGraphicsEffect(nullptr);
-            m_opacity = nullptr;
-        }
-        update();
-        return;
-    }
-    if (!m_opacity) {
-        m_opacity = new QGraphicsOpacityEffect(this);
-        setGraphicsEffect(m_opacity);
-    }
-    m_opacity->setOpacity(alpha);
-    update();
+    Platform::Animation::setViewAlpha(this, alpha);
 }
 
 void ZVPickerView::setup(QWidget *parent)

@@ -8,7 +8,6 @@
 #include <QStringList>
 #include <QWidget>
 
-class QGraphicsOpacityEffect;
 class ZVPickerView;
 
 class ZVPickerViewDelegate {
@@ -87,7 +86,6 @@ private:
     QPointer<QWidget> m_mainView;
     QPointer<QPushButton> m_cancelButton;
     QPointer<QPushButton> m_confirmButton;
-    QGraphicsOpacityEffect *m_opacity = nullptr;
     double m_alpha = 0;
     int m_tag = 0;
     bool m_shown = false;

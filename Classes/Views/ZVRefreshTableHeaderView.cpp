@@ -136,7 +136,8 @@ void ZVRefreshTableHeaderView::refreshScrollViewDidScroll(Platform::ScrollView *
 {
     if (!scrollView)
         return;
-    const double y = scrollView->contentOffset().y();
+    // How far the list is pulled down past its top: measured below a bar lying over the list.
+    const double y = scrollView->contentOffset().y() + scrollView->safeAreaInsets().top();
     const QMarginsF inset = scrollView->contentInset();
     if (m_pullRefreshState == Loading) {
         // While loading, the header stays open as far as the list is pulled, at most 60 points.
@@ -160,7 +161,7 @@ void ZVRefreshTableHeaderView::refreshScrollViewDidEndDragging(Platform::ScrollV
 {
     if (!scrollView)
         return;
-    if (scrollView->contentOffset().y() > -kTriggerDistance || delegateIsLoading())
+    if (scrollView->contentOffset().y() + scrollView->safeAreaInsets().top() > -kTriggerDistance || delegateIsLoading())
         return;
     // Open first, then tell: a load that ends before the delegate returns closes the header
     // again instead of leaving it spinning.

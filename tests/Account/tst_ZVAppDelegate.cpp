@@ -68,6 +68,8 @@ private Q_SLOTS:
     {
         const QByteArray token
             = QByteArray::fromHex("00112233445566778899aabbccddeeff00112233445566778899aabbccddeeff");
+        // The log tells of it with only the token's first bytes.
+        QTest::ignoreMessage(QtInfoMsg, "register success:<00112233…>");
         app->app()->didRegisterForRemoteNotificationsWithDeviceToken(token);
         QCOMPARE(ZVSettings::dataForKey(ZVSettings::pToken), token);
         QCOMPARE(ZVSettings::dataForKey(ZVSettings::TTpToken), token);

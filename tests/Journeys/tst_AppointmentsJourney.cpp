@@ -523,6 +523,59 @@ private Q_SLOTS:
         QCOMPARE(shownContainer(), QString());
     }
 
+    // Beside "处理退款申请", the receiver answers a declared failure in one tap: no question,
+    // no reason, and the state the answer leads to.
+    void receiverAnswersAFailureAtOnce_data()
+    {
+        QTest::addColumn<bool>("accept");
+        QTest::addColumn<QString>("state");
+        QTest::addColumn<QString>("container");
+        QTest::newRow("accept") << true << QStringLiteral("4") << QString();
+        QTest::newRow("dispute") << false << QStringLiteral("6") << QStringLiteral("buttonDriver2View");
+    }
+    void receiverAnswersAFailureAtOnce()
+    {
+        QFETCH(bool, accept);
+        QFETCH(QString, state);
+        QFETCH(QString, container);
+        const QString eid = askOverHttp(bob, alice, QStringLiteral("10"));
+        QVERIFY(actOverHttp(QStringLiteral("api/dating_agree"), alice, eid, bob));
+        const QJsonObject failed = service->post(QStringLiteral("api/dating_failByAsk"),
+            { { QStringLiteral("uid_ask"), bob.uid }, { QStringLiteral("eid"), eid },
+                { QStringLiteral("fail_type"), QStringLiteral("1") },
+                { QStringLiteral("eventid"), QStringLiteral("没有见到") },
+                { QStringLiteral("back_coins"), QStringLiteral("10") }, { QStringLiteral("uid_recv"), alice.uid },
+                { QStringLiteral("is_deal"), QStringLiteral("0") } },
+            bob.token);
+        QCOMPARE(failed.value(QStringLiteral("status")).toInt(-1), 0);
+
+        showList(1);
+        int row = 0;
+        while (rowRecord(row) && rowRecord(row)->appointmentsId != eid)
+            ++row;
+        QVERIFY(rowRecord(row));
+        tapRow(list()->tableView(), row);
+        QVERIFY(detail());
+        QCOMPARE(shownContainer(), QStringLiteral("buttonDriver3View"));
+        app->click(accept ? detail()->ui.acceptFailedButton : detail()->ui.refusalFailedButton);
+        QVERIFY(app->waitForIdle());
+        app->settle(0.35);
+        QVERIFY(!app->panel());
+        QVERIFY(detail());
+        QCOMPARE(detail()->appointments()->state(), state);
+        QCOMPARE(shownContainer(), container);
+        // The service agrees.
+        const QJsonObject listed = service->post(QStringLiteral("Api/user_dating_me"),
+            { { QStringLiteral("uid"), alice.uid }, { QStringLiteral("page"), QStringLiteral("1") },
+                { QStringLiteral("limit"), QStringLiteral("20") } },
+            alice.token);
+        QString serviceState;
+        for (const QJsonValue &v : listed.value(QStringLiteral("data")).toArray())
+            if (const auto a = ZVAppointments::modelWithDictionary(v); a->appointmentsId == eid)
+                serviceState = a->state();
+        QCOMPARE(serviceState, state);
+    }
+
     void receiverDisputesAFailure()
     {
         const QString eid = askOverHttp(bob, alice, QStringLiteral("10"));
@@ -580,7 +633,19 @@ private Q_SLOTS:
         Platform::UrlOpener::clearOpenedUrls();
         const QString phone = ZVConfig::customerServicePhone();
         expectPanel(QStringLiteral("拨打Zelvo客服电话%1").arg(phone), QStringLiteral("拨打"));
-        QCOMPARE(Platform::UrlOpener::openedUrls(), QList<QUrl> { QUrl(QStringLiteral("tel://%1").arg(phone)) });
+        // The number reaches the dialler whole, in the address's path.
+        QCOMPARE(Platform::UrlOpener::openedUrls().size(), 1);
+        QCOMPARE(Platform::UrlOpener::openedUrls().first().toString(), QStringLiteral("tel:%1").arg(phone));
+        QVERIFY(!app->panel());
+        // A desktop with no dialler shows the number instead.
+        Platform::UrlOpener::clearOpenedUrls();
+        Platform::UrlOpener::setRecordedSchemesWithoutHandler({ QStringLiteral("tel") });
+        app->click(complain->ui.contactButton);
+        app->settle(0.35);
+        expectPanel(QStringLiteral("拨打Zelvo客服电话%1").arg(phone), QStringLiteral("拨打"));
+        Platform::UrlOpener::setRecordedSchemesWithoutHandler({});
+        QVERIFY(Platform::UrlOpener::openedUrls().isEmpty());
+        expectPanel(QStringLiteral("请拨打Zelvo客服电话%1").arg(phone));
 
         app->type(complain->ui.contentTextField, QStringLiteral("态度很差"));
         app->click(complain->ui.sendButton);

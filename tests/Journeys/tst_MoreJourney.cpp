@@ -4,6 +4,7 @@
 #include "ImagePicker.h"
 #include "ImageView.h"
 #include "NavigationController.h"
+#include "ScrollView.h"
 #include "ServiceFixture.h"
 #include "TestEnvironment.h"
 #include "UrlOpener.h"
@@ -95,6 +96,13 @@ private:
         return true;
     }
 
+    // The colour at the middle of the picture tile as the screen draws it.
+    static QColor tileColour(ZVFeedbackViewController *screen)
+    {
+        const QRect tile = screen->ui.imgImageView->geometry();
+        return screen->ui.imgView->grab().toImage().pixelColor(tile.center());
+    }
+
     // The newest stored feedback: content, contact and picture name (null without one).
     QVariantList lastFeedback()
     {
@@ -162,6 +170,20 @@ private Q_SLOTS:
     {
         app.reset();
         service.reset();
+    }
+
+    // The menu's rows lie in a scroll area 336 points high and move with it.
+    void menuScrollsAsOneArea()
+    {
+        ZVMoreViewController *menu = more();
+        QVERIFY(menu);
+        Platform::ScrollView *scroll = menu->ui.mainScrollView;
+        QCOMPARE(scroll->contentSize(), QSizeF(320, 336));
+        QCOMPARE(scroll->geometry(), menu->contentView()->rect());
+        const int y = menu->ui.logoutButton->y();
+        scroll->setContentOffset(QPointF(0, 20));
+        QCOMPARE(menu->ui.logoutButton->y(), y - 20);
+        scroll->setContentOffset(QPointF());
     }
 
     void versionCheck_data()
@@ -258,11 +280,14 @@ private Q_SLOTS:
     {
         auto *screen = openFeedback();
         QVERIFY(screen);
-        QVERIFY(attach(screen, QImage(320, 480, QImage::Format_RGB32)));
+        QImage picked(320, 480, QImage::Format_RGB32);
+        picked.fill(QColor(200, 30, 60));
+        QVERIFY(attach(screen, picked));
         QVERIFY(!app->panel());
         const QString img = screen->imgInfo();
         QVERIFY(!img.isEmpty());
-        QVERIFY(!screen->ui.imgImageView->pixmap().isNull());
+        // The picture shows in its tile at once, nothing drawn over it.
+        QCOMPARE(tileColour(screen), QColor(200, 30, 60));
         // Uploaded 640 points wide, the height in proportion.
         const auto stored = service->request("GET", img.mid(service->apiBase().size()));
         QCOMPARE(QImage::fromData(stored.body).size(), QSize(640, 960));
@@ -276,11 +301,13 @@ private Q_SLOTS:
     {
         auto *screen = openFeedback();
         QVERIFY(screen);
+        const QColor empty = tileColour(screen);
         QVERIFY(attach(screen, QImage(200, 100, QImage::Format_RGB32)));
         QVERIFY(!screen->imgInfo().isEmpty());
         QVERIFY(choosePicture(screen, QStringLiteral("删除")));
         QVERIFY(screen->imgInfo().isEmpty());
         QVERIFY(screen->ui.imgImageView->pixmap().isNull());
+        QCOMPARE(tileColour(screen), empty); // the "add" tile again
         fill(screen, QStringLiteral("去掉图片"), QStringLiteral("a@b.c"));
         sendAndExpectThanks(screen);
         QCOMPARE(lastFeedback().value(1).toString(), QStringLiteral("去掉图片"));

@@ -11,10 +11,10 @@
 #include "ZVCityPickerView.h"
 #include "ZVHTTPRequest.h"
 #include "ZVHomeViewController.h"
+#include "ZVMakeAppointmentsViewController.h"
 #include "ZVMyFocusListTableViewCell.h"
 #include "ZVMyFocusListViewController.h"
 #include "ZVMyProfileViewController.h"
-#include "ZVMakeAppointmentsViewController.h"
 #include "ZVPersonInfoViewController.h"
 #include "ZVPersonListTableViewCell.h"
 #include "ZVPersonListViewController.h"
@@ -98,6 +98,8 @@ private:
         return request ? ZVHTTPRequest::wireText(request->requestParam(key)) : QStringLiteral("<none>");
     }
     QString sentPage(const QString &key) const { return sent(list(), QStringLiteral("page"), key); }
+    // Where a widget lies in the window.
+    QRect inWindow(QWidget *w) const { return QRect(w->mapTo(app->window(), QPoint(0, 0)), w->size()); }
 
     int personRows(ZVBaseTableViewController *screen) const
     {
@@ -215,6 +217,12 @@ private Q_SLOTS:
         QVERIFY(!hasLoadMoreRow(list()));
         QCOMPARE(list()->items.size(), 4);
         QCOMPARE(list()->items.last()->items.size(), 0);
+        // At the end the last row shows whole, above the tab bar.
+        ZVTest::scrollToBottom(table);
+        app->settle(0.5);
+        Platform::TableViewCell *last = table->cellForRowAtIndexPath(IndexPath(4, 2));
+        QVERIFY(last);
+        QCOMPARE(inWindow(last).bottom(), inWindow(home()->ui.mainMenuView).top() - 1);
     }
 
     void filtersSendTheirValuesFromPageOne()
@@ -226,6 +234,10 @@ private Q_SLOTS:
         app->click(l->ui.filterSwitchButton);
         app->settle(0.35);
         QCOMPARE(l->ui.filterView->y(), 0);
+        // The list moved down with the panel: its first row shows whole below it.
+        Platform::TableViewCell *first = l->tableView()->cellForRowAtIndexPath(IndexPath(0, 0));
+        QVERIFY(first);
+        QCOMPARE(inWindow(first).top(), inWindow(l->ui.filterView).bottom() + 1);
         app->snapshot(QStringLiteral("people-filters"));
 
         choose(l->ui.sexButton, 1); // 男
@@ -448,6 +460,16 @@ private Q_SLOTS:
         ZVTest::tapRow(table, IndexPath(1, 0));
         app->settle(0.35);
         QVERIFY(!cell(1)->didShowDelButton());
+        QCOMPARE(app->screen<ZVMyFocusListViewController>(), focus);
+        // Any other tap opens the person's profile page.
+        ZVTest::tapRow(table, IndexPath(0, 0));
+        app->settle(0.5);
+        auto *profile = app->screen<ZVMyProfileViewController>();
+        QVERIFY(profile);
+        QCOMPARE(profile->person().personId, people.at(0).uid);
+        QVERIFY(app->waitForIdle());
+        app->click(profile->ui.backButton);
+        app->settle(0.5);
         QCOMPARE(app->screen<ZVMyFocusListViewController>(), focus);
 
         // Unfollow all three, one by one; the last one reloads the list.

@@ -299,6 +299,46 @@ private Q_SLOTS:
         QCOMPARE(table->contentOffset().y(), 100.0);
     }
 
+    // A bar laid over the table's top (44) and bottom (49): the first and last rows can still
+    // be brought out from under them, and "in sight" means in the part nothing covers.
+    void safeAreaBringsEdgeRowsOutFromUnderBars()
+    {
+        make({ 100 });
+        const double max = table->maximumContentOffset().y();
+        // A list resting at its top slides down with the bar that opens over it.
+        table->setSafeAreaInsets(QMarginsF(0, 44, 0, 0), 0.3);
+        QCOMPARE(table->minimumContentOffset().y(), -44.0);
+        ZVTest::advance(0.35);
+        QCOMPARE(table->contentOffset().y(), -44.0);
+        QCOMPARE(table->rectForRowAtIndexPath(IndexPath(0, 0)).top() - table->contentOffset().y(), 44.0);
+        QCOMPARE(table->contentInset(), QMarginsF()); // the list's own insets are its own
+        table->setSafeAreaInsets(QMarginsF(0, 44, 0, 49));
+        QCOMPARE(table->maximumContentOffset().y(), max + 49);
+        QCOMPARE(table->unobscuredContentRect().height(), 480.0 - 44 - 49);
+
+        table->scrollToRowAtIndexPath(IndexPath(50, 0), TableView::ScrollPosition::Top, false);
+        QCOMPARE(table->contentOffset().y(), 50 * 44.0 - 44);
+        table->scrollToRowAtIndexPath(IndexPath(99, 0), TableView::ScrollPosition::Bottom, false);
+        QCOMPARE(table->contentOffset().y(), table->maximumContentOffset().y());
+        QCOMPARE(table->rectForRowAtIndexPath(IndexPath(99, 0)).bottom() - table->contentOffset().y(), 480.0 - 49);
+        // A row under the top bar is out of sight: it comes down below the bar.
+        table->setContentOffset(QPointF(0, 1000));
+        table->scrollRectToVisible(table->rectForRowAtIndexPath(IndexPath(23, 0)), false);
+        QCOMPARE(table->contentOffset().y(), 23 * 44.0 - 44);
+        table->scrollRectToVisible(table->rectForRowAtIndexPath(IndexPath(32, 0)), false);
+        QCOMPARE(table->contentOffset().y(), 33 * 44.0 - 480 + 49);
+
+        // Elsewhere than at an edge the content stays put when a bar goes.
+        table->setContentOffset(QPointF(0, 500));
+        table->setSafeAreaInsets(QMarginsF());
+        QCOMPARE(table->contentOffset().y(), 500.0);
+        // At the top it follows the edge back up.
+        table->setSafeAreaInsets(QMarginsF(0, 44, 0, 0));
+        table->setContentOffset(QPointF(0, -44));
+        table->setSafeAreaInsets(QMarginsF());
+        QCOMPARE(table->contentOffset().y(), 0.0);
+    }
+
     // Pulling down past the top stretches less than the hand moves; letting go springs back.
     void mouseDragRubberBandsAndSpringsBack()
     {

@@ -3,6 +3,7 @@
 #include "TestEnvironment.h"
 #include "WXApi.h"
 #include "WeChatWindow.h"
+#include "WindowShell.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -32,6 +33,17 @@ private:
     const QString appId = QStringLiteral("wx1234567890abcdef");
     std::shared_ptr<ScriptedWeChatApp> weChat;
     AppDelegate appDelegate;
+
+    // The app's window, shown away from the screen's corner.
+    static Platform::WindowShell *phone()
+    {
+        Platform::WindowShell *shell = Application::shared()->keyWindow();
+        if (!shell->isVisible()) {
+            shell->move(200, 16);
+            shell->show();
+        }
+        return shell;
+    }
 
 private Q_SLOTS:
     void initTestCase()
@@ -130,12 +142,15 @@ private Q_SLOTS:
         QFETCH(int, errCode);
         WXApi::setApp(nullptr);
         QVERIFY(WXApi::registerApp(appId));
+        phone();
         const QString text = QStringLiteral("<b>分享</b> Zelvo");
         QVERIFY(WXApi::sendReq({ text, true, WXSceneTimeline }));
         QPointer<WeChatWindow> window = WeChatWindow::current();
         QVERIFY(window);
         QVERIFY(window->isVisible());
         QCOMPARE(window->windowTitle(), QStringLiteral("WeChat"));
+        // It comes up over the phone window, centred on it.
+        QCOMPARE(window->frameGeometry().center(), phone()->frameGeometry().center());
         auto *shown = window->findChild<QLabel *>(QStringLiteral("WeChatText"));
         QVERIFY(shown);
         QCOMPARE(shown->text(), text);

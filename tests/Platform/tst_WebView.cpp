@@ -160,8 +160,10 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("url");
         QTest::addColumn<bool>("opens");
-        QTest::newRow("telephone") << "tel://4008001234" << true;
-        QTest::newRow("telephone, no slashes") << "tel:4008001234" << true;
+        QTest::newRow("telephone") << "tel:4008001234" << true;
+        QTest::newRow("telephone, international") << "tel:+8613800000001" << true;
+        // The digits went into the host and were read as the address 238.229.62.210.
+        QTest::newRow("telephone as a host") << "tel://4008001234" << false;
         QTest::newRow("telephone, empty") << "tel://" << false;
         QTest::newRow("web page") << "https://itunes.apple.com/cn/app/id1" << true;
         QTest::newRow("plain http") << "http://127.0.0.1:8080/Api/pay" << true;

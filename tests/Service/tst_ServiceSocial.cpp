@@ -195,6 +195,28 @@ private Q_SLOTS:
         QVERIFY(qqProxied.location.startsWith("https://zelvo.example/app/qq/oauth2.0/login_success#"));
     }
 
+    // The page a user reads: the app by its name and what it may do in words, whatever id and
+    // scope names the client was built with.
+    void qqSignInPageSpeaksPlainly()
+    {
+        const Answer page = send("GET",
+            QStringLiteral("qq/oauth2.0/authorize?client_id=000000000&response_type=token&display=mobile&scope=")
+                + QStringLiteral("get_user_info,get_simple_userinfo,add_t,del_idol,no_such_thing"));
+        QCOMPARE(page.httpStatus, 200);
+        // What shows: the page without its tags and hidden fields.
+        QString shown = page.body;
+        shown.remove(QRegularExpression(QStringLiteral("<[^>]*>")));
+        QVERIFY2(shown.contains(QStringLiteral("应用 Zelvo 请求使用你的账号登录")), qPrintable(shown));
+        QCOMPARE(shown.count(QStringLiteral("获取你的昵称、头像、性别")), 1);
+        QVERIFY(shown.contains(QStringLiteral("以你的名义发表微博")));
+        QVERIFY(shown.contains(QStringLiteral("替你取消收听腾讯微博用户")));
+        QVERIFY(shown.contains(QStringLiteral("其他权限")));
+        for (const char *raw : { "000000000", "get_user_info", "add_t", "del_idol", "no_such_thing" })
+            QVERIFY2(!shown.contains(QLatin1String(raw)), raw);
+        // The form still carries them back.
+        QVERIFY(page.body.contains(QStringLiteral("value=\"000000000\"")));
+    }
+
     void qqSignInLandsOnItsOwnPage()
     {
         const Answer allowed = send("POST", QStringLiteral("qq/oauth2.0/authorize"),

@@ -1,8 +1,10 @@
 // Panels as a real X server shows them: offscreen renders (the gallery, the other
 // tests) repaint everything and cannot show a panel drawn wrongly on screen, so this compares
 // what the screen holds with what the widgets draw themselves.
+#include "Animation.h"
 #include "Clock.h"
 #include "TestEnvironment.h"
+#include "ZVEditPhotoCellView.h"
 #include "ZVPickerView.h"
 #include "ZVWarningView.h"
 
@@ -100,6 +102,37 @@ private Q_SLOTS:
         if (picker)
             picker->cancel();
         ZVTest::advance(ZVPickerView::kAnimationDuration + 0.1);
+    }
+
+    // A photo tile that faded and came back draws directly again, no effect left on it, and the
+    // screen shows what it draws as its picture changes.
+    void fadedPhotoTileDrawsDirectlyAgain()
+    {
+        QWidget window;
+        window.setFixedSize(320, 568);
+        window.setAutoFillBackground(true);
+        QPalette pal = window.palette();
+        pal.setColor(QPalette::Window, Qt::white);
+        window.setPalette(pal);
+        window.move(0, 0);
+        ZVEditPhotoCellView *tile = ZVEditPhotoCellView::editPhotoCellViewWithPhotoDic(nullptr, nullptr, &window);
+        tile->move(40, 40);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        Platform::Animation::animate(tile, QStringLiteral("fade"), 0.3, Platform::AnimationCurve::EaseInEaseOut,
+            [tile](double t) { tile->setAlpha(std::abs(1.0 - 2.0 * t)); });
+        ZVTest::advance(0.2);
+        QVERIFY(tile->graphicsEffect()); // faint while fading
+        ZVTest::advance(0.2);
+        QCOMPARE(tile->alpha(), 1.0);
+        QVERIFY(!tile->graphicsEffect());
+        for (const QColor &colour : { QColor(Qt::red), QColor(Qt::blue) }) {
+            QImage picture(68, 68, QImage::Format_RGB32);
+            picture.fill(colour);
+            tile->imageView()->setImage(picture);
+            QVERIFY2(ZVTest::waitFor([&] { return differingPixels(window) == 0; }, 2000),
+                qPrintable(QStringLiteral("%1 pixels differ").arg(differingPixels(window))));
+        }
     }
 
     void warningPanelShowsWhatItDraws()
