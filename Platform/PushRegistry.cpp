@@ -123,12 +123,30 @@ void PushRegistry::closeChannel()
     socket->deleteLater();
 }
 
+void PushRegistry::setSessionToken(const QString &usertoken)
+{
+    if (usertoken == m_sessionToken)
+        return;
+    m_sessionToken = usertoken;
+    // The service answers with a fresh token, bound to the new session or to nobody; a channel
+    // still connecting sends the new session in its first registration anyway.
+    if (isConnected())
+        sendRegistration(m_socket);
+}
+
 void PushRegistry::channelConnected(QWebSocket *socket)
 {
     if (socket != m_socket)
         return;
-    const QJsonObject hello { { QStringLiteral("type"), QStringLiteral("register") },
+    sendRegistration(socket);
+}
+
+void PushRegistry::sendRegistration(QWebSocket *socket)
+{
+    QJsonObject hello { { QStringLiteral("type"), QStringLiteral("register") },
         { QStringLiteral("device"), DeviceInfo::current().advertisingIdentifier() } };
+    if (!m_sessionToken.isEmpty())
+        hello.insert(QStringLiteral("usertoken"), m_sessionToken);
     socket->sendTextMessage(QString::fromUtf8(QJsonDocument(hello).toJson(QJsonDocument::Compact)));
 }
 

@@ -62,11 +62,17 @@ bool ZVAppDelegate::applicationDidFinishLaunching(Platform::Application *applica
     Platform::PushRegistry *push = Platform::PushRegistry::shared();
     push->setApiBaseUrl(QUrl(ZVConfig::apiBaseUrl()));
     push->setDelegate(this);
+    // The channel registers with the stored session, so a restarted client is bound to its user
+    // again without a login; while the credential store has not answered it registers for
+    // nobody and again once the token is known.
     Platform::Clock::instance().schedule(
         kPushRegistrationDelay,
-        [] {
+        [this] {
+            if (!ZVSettings::isTokenPending())
+                sessionDidChange();
             Platform::PushRegistry::shared()->registerForRemoteNotificationTypes(
                 Platform::PushRegistry::Badge | Platform::PushRegistry::Sound | Platform::PushRegistry::Alert);
+            ZVSettings::whenTokenKnown(this, [this] { sessionDidChange(); });
         },
         this);
     // Any request may find the session dead; one place ends it.
@@ -110,8 +116,8 @@ void ZVAppDelegate::setCurrentViewController(Platform::ViewController *viewContr
 
 void ZVAppDelegate::didRegisterForRemoteNotificationsWithDeviceToken(const QByteArray &deviceToken)
 {
-    // Only the token's first bytes go to the log: it addresses this device's pushes.
-    qInfo().noquote() << QStringLiteral("regisger success:<%1…>").arg(QString::fromLatin1(deviceToken.left(4).toHex()));
+    // Nothing of the token goes to the log: it addresses this device's pushes.
+    qInfo("regisger success");
     ZVSettings::setValue(ZVSettings::pToken, deviceToken);
     ZVSettings::setValue(ZVSettings::TTpToken, deviceToken);
     ZVSettings::flush();
@@ -162,14 +168,24 @@ bool ZVAppDelegate::sessionDidExpire()
     qInfo("session ended by the service; asking for the login again");
     ZVSettings::logout();
     ZVSettings::flush();
+    sessionDidChange();
     m_sessionExpired = true;
     if (m_viewController)
         m_viewController->loginAgain(ZVSettings::username(), QStringLiteral("登录已失效，请重新登录"));
     return true;
 }
 
+void ZVAppDelegate::sessionDidChange()
+{
+    ZVSettings::whenTokenKnown(this, [] {
+        Platform::PushRegistry::shared()->setSessionToken(
+            ZVSettings::isLoggedIn() ? ZVSettings::token() : QString());
+    });
+}
+
 void ZVAppDelegate::authenticationDidFinished(QObject *sender)
 {
+    sessionDidChange();
     if (ZVSettings::isLoggedIn())
         m_sessionExpired = false;
     if (m_viewController)

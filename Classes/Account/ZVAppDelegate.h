@@ -48,6 +48,10 @@ public:
     // and the tip; true when the request needs no failure panel of its own: the session was
     // ended now or by an earlier reply, with no login since.
     bool sessionDidExpire();
+    // The stored login changed (login, sign-up, logout, an ended session): the push channel
+    // registers again for the session now stored, or for nobody, so a user on a shared device
+    // never gets the previous user's pushes.
+    void sessionDidChange();
 
     // Reads --api-base, --web-base and --position; a malformed value is reported on stderr and
     // the setting keeps its value.
