@@ -1,5 +1,6 @@
 #include "PushChannel.h"
 
+#include "PushRegistration.h"
 #include "ServiceCrypto.h"
 #include "ServiceServer.h"
 
@@ -36,11 +37,8 @@ void PushChannel::handleText(quint64 id, const QString &text)
     const auto channel = m_channels.find(id);
     if (channel == m_channels.end())
         return;
-    const QJsonObject message = QJsonDocument::fromJson(text.toUtf8()).object();
-    const QString device = message.value(QStringLiteral("device")).toString().trimmed();
-    const QJsonValue usertoken = message.value(QStringLiteral("usertoken"));
-    if (message.value(QStringLiteral("type")).toString() != QLatin1String("register") || device.isEmpty()
-        || device.size() > 200 || !(usertoken.isUndefined() || usertoken.isString())) {
+    const std::optional<PushRegistration> registration = PushRegistration::read(text);
+    if (!registration) {
         send(id,
             { { QStringLiteral("type"), QStringLiteral("error") },
                 { QStringLiteral("info"), QStringLiteral("无法识别的消息") } });
@@ -63,8 +61,8 @@ void PushChannel::handleText(quint64 id, const QString &text)
         m_byToken.remove(channel->tokenHash);
     channel->tokenHash = ServiceCrypto::sha256(token.toLatin1());
     channel->uid = 0;
-    if (const QString session = usertoken.toString(); !session.isEmpty() && m_sessionLookup) {
-        if (const auto uid = m_sessionLookup(session))
+    if (!registration->usertoken.isEmpty() && m_sessionLookup) {
+        if (const auto uid = m_sessionLookup(registration->usertoken))
             channel->uid = *uid;
     }
     m_byToken.insert(channel->tokenHash, id);
