@@ -113,7 +113,8 @@ private:
             });
             return;
         }
-        if (!m_ws.got_text()) {
+        // Frames after our close (a flood past its registrations) are read off, not handled.
+        if (!m_ws.got_text() || m_closing) {
             m_buffer.consume(m_buffer.size());
             read();
             return;
