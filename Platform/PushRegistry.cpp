@@ -124,12 +124,30 @@ void PushRegistry::closeChannel()
     Q_EMIT channelStateChanged();
 }
 
+void PushRegistry::setSessionToken(const QString &usertoken)
+{
+    if (usertoken == m_sessionToken)
+        return;
+    m_sessionToken = usertoken;
+    // The service answers with a fresh token, bound to the new session or to nobody; a channel
+    // still connecting sends the new session in its first registration anyway.
+    if (isConnected())
+        sendRegistration(m_socket);
+}
+
 void PushRegistry::channelConnected(QWebSocket *socket)
 {
     if (socket != m_socket)
         return;
-    const QJsonObject hello { { QStringLiteral("type"), QStringLiteral("register") },
+    sendRegistration(socket);
+}
+
+void PushRegistry::sendRegistration(QWebSocket *socket)
+{
+    QJsonObject hello { { QStringLiteral("type"), QStringLiteral("register") },
         { QStringLiteral("device"), DeviceInfo::current().advertisingIdentifier() } };
+    if (!m_sessionToken.isEmpty())
+        hello.insert(QStringLiteral("usertoken"), m_sessionToken);
     socket->sendTextMessage(QString::fromUtf8(QJsonDocument(hello).toJson(QJsonDocument::Compact)));
 }
 
@@ -173,6 +191,7 @@ PushRegistry::ChannelMessage PushRegistry::readMessage(const QString &message)
         }
         out.kind = ChannelMessage::Kind::Token;
         out.token = QByteArray::fromHex(text.toLatin1());
+        out.bound = object.value(QStringLiteral("bound")).toBool();
         return out;
     }
     if (type == QLatin1String("push")) {
@@ -200,6 +219,7 @@ void PushRegistry::messageReceived(QWebSocket *socket, const QString &message)
     case ChannelMessage::Kind::Token:
         Clock::instance().cancel(m_bound);
         m_bound = 0;
+        m_boundToSession = read.bound;
         tokenReceived(read.token);
         return;
     case ChannelMessage::Kind::Push:

@@ -16,8 +16,11 @@ class QWebSocket;
 namespace Platform {
 
 // Remote notifications over the service's push channel, a WebSocket at /push on the API
-// base's host and port. Registering sends the device's identifier and waits for a 32-byte
-// token (64 hex digits); the outcome goes to the delegate once per registration: the token,
+// base's host and port. Registering sends the device's identifier (and the session's
+// `usertoken` while one is set, so the service binds the channel to the logged-in user on
+// every connection) and waits for a 32-byte token (64 hex digits); a changed session
+// registers again on the open channel. The outcome goes to the delegate once per
+// registration: the token,
 // or a failure when the channel cannot be reached within the bound. The channel is kept open
 // and re-opened with a growing delay after a drop; payloads carrying a top-level `user_msg`
 // or an `event` object reach the delegate.
@@ -49,6 +52,8 @@ public:
         enum class Kind { Ignored, Token, BadToken, Push };
         Kind kind = Kind::Ignored;
         QByteArray token;
+        // A token the service bound to the session the registration named.
+        bool bound = false;
         QJsonObject payload;
     };
     static ChannelMessage readMessage(const QString &message);
@@ -58,6 +63,10 @@ public:
     void setDelegate(PushRegistryDelegate *delegate) { m_delegate = delegate; }
     PushRegistryDelegate *delegate() const { return m_delegate.get(); }
     void setRegistrationTimeout(double seconds) { m_registrationTimeout = seconds; }
+    // The login session the channel belongs to; empty for nobody. Set on login, sign-up and
+    // logout; a change registers again at once on a live channel.
+    void setSessionToken(const QString &usertoken);
+    QString sessionToken() const { return m_sessionToken; }
 
     // Opens (or re-opens) the channel and registers; the delegate hears the outcome.
     void registerForRemoteNotificationTypes(int types);
@@ -69,6 +78,8 @@ public:
     bool isConnected() const;
     // Connected and holding the token of this channel: pushes can arrive.
     bool isRegistered() const { return isConnected() && !m_token.isEmpty() && m_bound == 0; }
+    // Registered, and the service bound the channel to the session it was registered with.
+    bool isBoundToSession() const { return isRegistered() && m_boundToSession; }
     // The delay before the next attempt while one is waiting; 0 otherwise.
     double pendingRetryDelay() const { return m_retry ? m_lastRetryDelay : 0.0; }
 
@@ -80,6 +91,7 @@ private:
     void openChannel();
     void closeChannel();
     void channelConnected(QWebSocket *socket);
+    void sendRegistration(QWebSocket *socket);
     void channelLost(QWebSocket *socket, const QString &why);
     void messageReceived(QWebSocket *socket, const QString &message);
     void registrationTimedOut();
@@ -98,7 +110,9 @@ private:
     bool m_failureReported = false;
     QByteArray m_token;
     QByteArray m_reportedToken;
+    QString m_sessionToken;
     Clock::TimerId m_bound = 0;
+    bool m_boundToSession = false;
     Clock::TimerId m_retry = 0;
     int m_attempts = 0;
     double m_lastRetryDelay = 0;

@@ -12,8 +12,11 @@
 #include <boost/beast/http.hpp>
 #include <boost/beast/websocket.hpp>
 
+#include <QUrlQuery>
+
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace ServiceNet {
@@ -22,21 +25,40 @@ constexpr int DrainSeconds = 2;
 constexpr std::size_t DrainBytes = 256 * 1024;
 
 // One HTTP connection: reads a request's head within the header limit and the idle time,
-// checks its framing, reads the body only when it fits the limit for its kind, and keeps
-// the connection for the next request unless either side asked to close.
+// checks its framing, reads the body only when it fits the limit for its kind (and, for a
+// body over the ordinary limit, only for a caller with a live session) and the server's body
+// budget has room, and keeps the connection for the next request unless either side asked
+// to close.
 class HttpConnection : public std::enable_shared_from_this<HttpConnection> {
 public:
     HttpConnection(ServiceServer::Impl &server, tcp::socket socket)
         : m_server(server)
         , m_stream(std::move(socket))
     {
-        ++m_server.connections;
         beast::error_code ec;
         const auto remote = m_stream.socket().remote_endpoint(ec);
-        if (!ec)
-            m_remote = QString::fromStdString(remote.address().to_string());
+        if (!ec) {
+            auto address = remote.address();
+            if (address.is_v6() && address.to_v6().is_v4_mapped())
+                address = asio::ip::make_address_v4(asio::ip::v4_mapped, address.to_v6());
+            m_address = address.to_string();
+            m_remote = QString::fromStdString(m_address);
+        }
     }
-    ~HttpConnection() { --m_server.connections; }
+    ~HttpConnection()
+    {
+        releaseHeldBody();
+        if (m_counted)
+            m_server.release(ServiceServer::Impl::Kind::Http, m_address);
+    }
+
+    // Within the total bound and this peer address's share; a connection not admitted is
+    // answered 503 and not counted.
+    bool admit()
+    {
+        m_counted = m_server.admit(ServiceServer::Impl::Kind::Http, m_address);
+        return m_counted;
+    }
 
     void start() { readHeader(); }
 
@@ -86,11 +108,63 @@ private:
         const std::uint64_t limit
             = std::uint64_t(multipart ? m_server.limits.uploadBodyBytes : m_server.limits.bodyBytes);
         m_multipart = multipart;
-        if (const auto length = m_parser->content_length(); length && *length > limit) {
+        const auto length = m_parser->content_length();
+        if (length && *length > limit) {
             write(tooLarge(), true);
             return;
         }
         m_parser->body_limit(limit);
+        // What the body may hold in memory: its length, or the limit when it comes chunked.
+        m_bodyBytes = length ? qint64(*length) : (m_parser->chunked() ? qint64(limit) : 0);
+        if (m_bodyBytes <= m_server.limits.bodyBytes) {
+            reserveThenRead();
+            return;
+        }
+        // A large body (an upload): the caller is known from the request line, so a stranger's
+        // megabytes are never read. The session store lives on the service thread.
+        const auto target = request.target();
+        const auto question = target.find('?');
+        const QString usertoken = question == beast::string_view::npos
+            ? QString()
+            : QUrlQuery(QString::fromUtf8(target.data() + question + 1, qsizetype(target.size() - question - 1)))
+                  .queryItemValue(QStringLiteral("usertoken"), QUrl::FullyDecoded);
+        ServiceServer::Impl *server = &m_server;
+        server->toServiceThread([server, self = shared_from_this(), usertoken] {
+            const bool known = !usertoken.isEmpty() && (!server->callerCheck || server->callerCheck(usertoken));
+            asio::post(self->m_stream.get_executor(), [self, known] {
+                if (!known) {
+                    // Read off (without keeping) what the peer still sends, so it hears the answer.
+                    self->m_drainLimit = std::size_t(self->m_bodyBytes) + DrainBytes;
+                    self->write(self->m_server.response(Envelope::loginRequired()), true);
+                    return;
+                }
+                self->reserveThenRead();
+            });
+        });
+    }
+
+    void reserveThenRead()
+    {
+        if (m_bodyBytes <= 0) {
+            continueThenRead();
+            return;
+        }
+        m_server.reserveBody(m_bodyBytes, [self = shared_from_this()] {
+            self->m_bodyHeld = self->m_bodyBytes;
+            self->m_stream.expires_after(std::chrono::seconds(self->m_server.limits.idleSeconds));
+            self->continueThenRead();
+        });
+    }
+
+    void releaseHeldBody()
+    {
+        if (m_bodyHeld > 0)
+            m_server.releaseBody(std::exchange(m_bodyHeld, 0));
+    }
+
+    void continueThenRead()
+    {
+        const auto &request = m_parser->get();
         if (beast::iequals(request[http::field::expect], "100-continue")) {
             static const char continueLine[] = "HTTP/1.1 100 Continue\r\n\r\n";
             asio::async_write(m_stream, asio::buffer(continueLine, sizeof continueLine - 1),
@@ -144,10 +218,14 @@ private:
 
     void upgrade()
     {
+        if (!m_server.admit(ServiceServer::Impl::Kind::Push, m_address)) {
+            write(refusal(http::status::service_unavailable, QStringLiteral("服务器繁忙，请稍后再试")), true);
+            return;
+        }
         auto request = m_parser->release();
         const bool isChannel = request.target() == "/push";
         m_stream.expires_never();
-        auto channel = std::make_shared<PushConnection>(m_server, m_stream.release_socket());
+        auto channel = std::make_shared<PushConnection>(m_server, m_stream.release_socket(), m_address);
         channel->start(std::move(request), isChannel);
     }
 
@@ -180,6 +258,8 @@ private:
 
     void write(http::response<http::string_body> response, bool thenClose)
     {
+        // The request has been answered (or refused): its body no longer counts.
+        releaseHeldBody();
         if (thenClose)
             response.keep_alive(false);
         m_response = std::make_shared<http::response<http::string_body>>(std::move(response));
@@ -210,7 +290,7 @@ private:
         m_stream.async_read_some(
             asio::buffer(m_drain), [self = shared_from_this()](beast::error_code ec, std::size_t n) {
                 self->m_drained += n;
-                if (ec || self->m_drained > DrainBytes) {
+                if (ec || self->m_drained > self->m_drainLimit) {
                     self->m_stream.close();
                     return;
                 }
@@ -224,8 +304,13 @@ private:
     std::optional<http::request_parser<http::string_body>> m_parser;
     std::shared_ptr<http::response<http::string_body>> m_response;
     QString m_remote;
+    std::string m_address;
+    bool m_counted = false;
+    qint64 m_bodyBytes = 0; // the body now read may hold this much
+    qint64 m_bodyHeld = 0; // granted from the server's body budget
     std::vector<char> m_drain;
     std::size_t m_drained = 0;
+    std::size_t m_drainLimit = DrainBytes;
     bool m_keepAlive = true;
     bool m_multipart = false;
 };

@@ -35,12 +35,18 @@ bool NoticeQueue::queue(qint64 uid, const QString &msg, const Details &details)
     if (msg.isEmpty() || !m_users.exists(uid))
         return false;
     const QVariant other = details.other > 0 ? QVariant(details.other) : QVariant(QMetaType(QMetaType::LongLong));
-    if (m_db.insert(QStringLiteral("INSERT INTO notices (uid, msg, create_time, other, type, object_type, object_id) "
-                                   "VALUES (?, ?, ?, ?, ?, ?, ?)"),
-            { uid, msg, m_clock.nowMs(), other, text(details.type), text(details.objectType), text(details.objectId) })
+    // Handed to a live channel now, it counts as delivered and the poll does not show it
+    // again. A channel that dies before the frame is out loses it for the poll (it stays in
+    // the message list); the closed hook follows the drop within moments, and from then on
+    // notices wait for the poll.
+    const bool pushed = m_users.isPushOn(uid) && m_push.channelCount(uid) > 0;
+    if (m_db.insert(QStringLiteral("INSERT INTO notices (uid, msg, create_time, other, type, object_type, object_id, "
+                                   "polled) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
+            { uid, msg, m_clock.nowMs(), other, text(details.type), text(details.objectType), text(details.objectId),
+                pushed ? 1 : 0 })
         < 0)
         return false;
-    if (m_users.isPushOn(uid)) {
+    if (pushed) {
         const QJsonObject aps { { QStringLiteral("alert"), msg },
             { QStringLiteral("sound"), QStringLiteral("default") } };
         QJsonObject payload { { QStringLiteral("aps"), aps }, { QStringLiteral("user_msg"), msg } };
@@ -94,7 +100,7 @@ std::optional<QJsonArray> NoticeQueue::list(qint64 uid, int offset, int limit)
         notice.insert(QStringLiteral("object_id"), query->value(6).toString());
         notice.insert(QStringLiteral("object_msg"), query->value(1).toString());
         notice.insert(QStringLiteral("object_result"), QString());
-        // "1" once the message poll has handed it out.
+        // "1" once handed out, by the message poll or by a push to a live channel.
         notice.insert(QStringLiteral("status"), QString::number(query->value(7).toInt()));
         notice.insert(QStringLiteral("create_date"), date);
         notice.insert(QStringLiteral("modify_date"), date);

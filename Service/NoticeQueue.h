@@ -11,9 +11,10 @@ class ServiceClock;
 class ServiceDatabase;
 class UserStore;
 
-// Notices for users. Queuing one keeps it for the next poll of api/message_push (each
-// notice is handed out by the poll once) and, when the user's push is on, sends it at once
-// over the push channel. Every notice also stays in the user's message list (Api/get_message).
+// Notices for users. Each is handed out once: when the user's push is on and a channel is
+// bound to them, at once over the push channel (and then never by the poll); otherwise by the
+// next poll of api/message_push. Every notice also stays in the user's message list
+// (Api/get_message).
 class NoticeQueue {
 public:
     // What a notice is about, for the message list; all optional.

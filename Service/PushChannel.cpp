@@ -1,5 +1,6 @@
 #include "PushChannel.h"
 
+#include "PushRegistration.h"
 #include "ServiceCrypto.h"
 #include "ServiceServer.h"
 
@@ -36,24 +37,38 @@ void PushChannel::handleText(quint64 id, const QString &text)
     const auto channel = m_channels.find(id);
     if (channel == m_channels.end())
         return;
-    const QJsonObject message = QJsonDocument::fromJson(text.toUtf8()).object();
-    const QString device = message.value(QStringLiteral("device")).toString().trimmed();
-    if (message.value(QStringLiteral("type")).toString() != QLatin1String("register") || device.isEmpty()
-        || device.size() > 200) {
+    const std::optional<PushRegistration> registration = PushRegistration::read(text);
+    if (!registration) {
         send(id,
             { { QStringLiteral("type"), QStringLiteral("error") },
                 { QStringLiteral("info"), QStringLiteral("无法识别的消息") } });
         return;
     }
+    if (++channel->registrations > MaxRegistrationsPerChannel) {
+        send(id,
+            { { QStringLiteral("type"), QStringLiteral("error") },
+                { QStringLiteral("info"), QStringLiteral("注册过于频繁") } });
+        if (m_server)
+            m_server->closeChannel(id);
+        return;
+    }
     // The device id travels in every request URL, so it only labels the registration: the
-    // token is a fresh secret, and registering again replaces this channel's token.
+    // token is a fresh secret, and registering again replaces this channel's token and its
+    // binding. Only a session the store knows binds; anything else leaves the channel unbound
+    // (a logged-out client registers without one, so the next user never gets these pushes).
     const QString token = QString::fromLatin1(ServiceCrypto::randomBytes(32).toHex());
     if (!channel->tokenHash.isEmpty())
         m_byToken.remove(channel->tokenHash);
     channel->tokenHash = ServiceCrypto::sha256(token.toLatin1());
     channel->uid = 0;
+    if (!registration->usertoken.isEmpty() && m_sessionLookup) {
+        if (const auto uid = m_sessionLookup(registration->usertoken))
+            channel->uid = *uid;
+    }
     m_byToken.insert(channel->tokenHash, id);
-    send(id, { { QStringLiteral("type"), QStringLiteral("token") }, { QStringLiteral("token"), token } });
+    send(id,
+        { { QStringLiteral("type"), QStringLiteral("token") }, { QStringLiteral("token"), token },
+            { QStringLiteral("bound"), channel->uid != 0 } });
 }
 
 QString PushChannel::normalizeToken(const QString &token)
@@ -75,10 +90,9 @@ bool PushChannel::bindToken(const QString &token, qint64 uid)
     const auto id = m_byToken.constFind(ServiceCrypto::sha256(hex.toLatin1()));
     if (id == m_byToken.constEnd())
         return false;
-    Channel &channel = m_channels[*id];
-    if (channel.uid != 0 && channel.uid != uid && m_hasLiveSession && m_hasLiveSession(channel.uid))
-        return false;
-    channel.uid = uid;
+    // Whoever names the token holds the channel's secret (it went only to that channel): a
+    // new user on a shared device takes it over from the previous one.
+    m_channels[*id].uid = uid;
     return true;
 }
 
@@ -90,11 +104,23 @@ void PushChannel::unbindUser(qint64 uid)
     }
 }
 
+int PushChannel::channelCount(qint64 uid) const
+{
+    int count = 0;
+    for (const Channel &channel : m_channels) {
+        if (uid != 0 && channel.uid == uid)
+            ++count;
+    }
+    return count;
+}
+
 int PushChannel::sendToUser(qint64 uid, const QJsonObject &payload)
 {
     const QJsonObject message { { QStringLiteral("type"), QStringLiteral("push") },
         { QStringLiteral("payload"), payload } };
     int sent = 0;
+    if (uid == 0)
+        return sent;
     for (auto it = m_channels.cbegin(); it != m_channels.cend(); ++it) {
         if (it.value().uid == uid) {
             send(it.key(), message);

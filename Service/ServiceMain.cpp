@@ -140,8 +140,12 @@ int ServiceMain::run(int argc, char **argv)
         QStringLiteral("The web site's address as clients reach it, where social sign-ins may land (default: the "
                        "listening address)."),
         QStringLiteral("URL"));
+    const QCommandLineOption perAddressOption(QStringLiteral("max-connections-per-address"),
+        QStringLiteral("Open HTTP connections, and push channels apart, from one peer address at most; more are "
+                       "answered 503."),
+        QStringLiteral("N"), QStringLiteral("64"));
     parser.addOptions({ listenOption, dataOption, devOption, latestOption, updateOption, demoOption, walletOption,
-        idleOption, connectionsOption, publicOption });
+        idleOption, connectionsOption, perAddressOption, publicOption });
     parser.process(app);
 
     const QString latestVersion = parser.value(latestOption).trimmed();
@@ -196,11 +200,14 @@ int ServiceMain::run(int argc, char **argv)
     if (walletEntry != QLatin1String("1") && walletEntry != QLatin1String("2"))
         return fail(QStringLiteral("--wallet-entry wants 1 or 2"));
     ServiceServer::Limits limits;
-    bool okIdle = false, okConnections = false;
+    bool okIdle = false, okConnections = false, okPerAddress = false;
     limits.idleSeconds = parser.value(idleOption).toInt(&okIdle);
     limits.maxConnections = parser.value(connectionsOption).toInt(&okConnections);
-    if (!okIdle || limits.idleSeconds < 1 || !okConnections || limits.maxConnections < 1)
-        return fail(QStringLiteral("--idle-timeout and --max-connections want positive whole numbers"));
+    limits.maxPerAddress = parser.value(perAddressOption).toInt(&okPerAddress);
+    if (!okIdle || limits.idleSeconds < 1 || !okConnections || limits.maxConnections < 1 || !okPerAddress
+        || limits.maxPerAddress < 1)
+        return fail(QStringLiteral(
+            "--idle-timeout, --max-connections and --max-connections-per-address want positive whole numbers"));
     const int iterations = PasswordHasher::configuredIterations();
     if (iterations < PasswordHasher::DefaultIterations)
         std::fprintf(stderr, "zelvo-service: password hashing lowered to %d rounds (test setting)\n", iterations);
@@ -226,7 +233,7 @@ int ServiceMain::run(int argc, char **argv)
     if (!images.prepare(&error))
         return fail(error);
     PushChannel push(db, clock);
-    push.setLiveSessionCheck([&sessions](qint64 uid) { return sessions.hasLiveSession(uid); });
+    push.setSessionLookup([&sessions](const QString &usertoken) { return sessions.userForToken(usertoken); });
     NoticeQueue notices(db, clock, users, push);
     ServiceContext ctx { db, clock, hasher, sessions, auth, sms, throttle, users, images, push, notices, dev, demo,
         demoLat, demoLng };
@@ -314,6 +321,8 @@ int ServiceMain::run(int argc, char **argv)
     {
         ServiceServer server(router, clock);
         server.setLimits(limits);
+        server.setCallerCheck(
+            [&sessions](const QString &usertoken) { return sessions.userForToken(usertoken).has_value(); });
         push.attach(&server);
         const quint16 bound = server.listen(address, port);
         if (bound == 0)

@@ -12,7 +12,11 @@
 #include <QDateTime>
 #include <QTimeZone>
 
+#include <boost/asio/post.hpp>
 #include <boost/asio/strand.hpp>
+
+#include <algorithm>
+#include <vector>
 
 using namespace ServiceNet;
 
@@ -21,15 +25,92 @@ void ServiceServer::Impl::accept()
     acceptor.async_accept(asio::make_strand(io), [this](beast::error_code ec, tcp::socket socket) {
         if (ec == asio::error::operation_aborted)
             return;
+        if (ec && ec != asio::error::connection_aborted) {
+            acceptLater();
+            return;
+        }
+        acceptPauseMs = 0;
         if (!ec) {
             auto connection = std::make_shared<HttpConnection>(*this, std::move(socket));
-            if (connections > limits.maxConnections)
-                connection->refuseBusy();
-            else
+            if (connection->admit())
                 connection->start();
+            else
+                connection->refuseBusy();
         }
         accept();
     });
+}
+
+void ServiceServer::Impl::acceptLater()
+{
+    // EMFILE/ENFILE: the waiting peer stays in the listen queue; a connection that ends
+    // frees a descriptor, and the next try takes it.
+    acceptPauseMs = acceptPauseMs == 0 ? 10 : std::min(acceptPauseMs * 2, 500);
+    acceptRetry.expires_after(std::chrono::milliseconds(acceptPauseMs));
+    acceptRetry.async_wait([this](beast::error_code ec) {
+        if (!ec)
+            accept();
+    });
+}
+
+bool ServiceServer::Impl::admit(Kind kind, const std::string &address)
+{
+    std::lock_guard lock(addressMutex);
+    if (connections >= limits.maxConnections)
+        return false;
+    auto &byAddress = kind == Kind::Http ? httpByAddress : pushByAddress;
+    int &count = byAddress[address];
+    if (count >= limits.maxPerAddress) {
+        if (count == 0)
+            byAddress.erase(address);
+        return false;
+    }
+    ++count;
+    ++connections;
+    return true;
+}
+
+void ServiceServer::Impl::release(Kind kind, const std::string &address)
+{
+    std::lock_guard lock(addressMutex);
+    auto &byAddress = kind == Kind::Http ? httpByAddress : pushByAddress;
+    const auto it = byAddress.find(address);
+    if (it != byAddress.end() && --it->second <= 0)
+        byAddress.erase(it);
+    --connections;
+}
+
+void ServiceServer::Impl::reserveBody(qint64 bytes, std::function<void()> go)
+{
+    {
+        std::lock_guard lock(bodyMutex);
+        if (bodyWaiters.empty() && (bodyBytesHeld == 0 || bodyBytesHeld + bytes <= limits.bodyBudgetBytes)) {
+            bodyBytesHeld += bytes;
+        } else {
+            bodyWaiters.emplace_back(bytes, std::move(go));
+            return;
+        }
+    }
+    go();
+}
+
+void ServiceServer::Impl::releaseBody(qint64 bytes)
+{
+    std::vector<std::function<void()>> granted;
+    {
+        std::lock_guard lock(bodyMutex);
+        bodyBytesHeld -= bytes;
+        // A body larger than the whole budget still goes alone.
+        while (!bodyWaiters.empty()
+            && (bodyBytesHeld == 0 || bodyBytesHeld + bodyWaiters.front().first <= limits.bodyBudgetBytes)) {
+            bodyBytesHeld += bodyWaiters.front().first;
+            granted.push_back(std::move(bodyWaiters.front().second));
+            bodyWaiters.pop_front();
+        }
+    }
+    // Released on either thread; the reads go on on the network thread.
+    for (auto &go : granted)
+        asio::post(io, std::move(go));
 }
 
 void ServiceServer::Impl::answer(std::shared_ptr<HttpConnection> connection, ServiceRequest request)
@@ -102,6 +183,11 @@ void ServiceServer::setLimits(const Limits &limits)
 void ServiceServer::setChannelHooks(ChannelHooks hooks)
 {
     d->hooks = std::move(hooks);
+}
+
+void ServiceServer::setCallerCheck(CallerCheck check)
+{
+    d->callerCheck = std::move(check);
 }
 
 void ServiceServer::setAuthority(const QString &authority)

@@ -16,6 +16,13 @@ struct ServiceReply;
 // thread; there the router answers it one request at a time and the reply goes back with a
 // Date header. Slow work a handler asks for runs on worker threads meanwhile. A WebSocket
 // upgrade at /push becomes a channel of the push hooks.
+//
+// No peer can crowd out the rest: one address holds at most maxPerAddress HTTP connections
+// and as many push channels; a body larger than bodyBytes is read only for a caller whose
+// usertoken is a live session, and all bodies held at once stay within bodyBudgetBytes (a
+// request over it waits, unread, for its turn). A channel has one frame at the service
+// thread at a time and a bounded queue of frames out. Out of descriptors, accepting pauses
+// and retries.
 class ServiceServer : public QObject {
     Q_OBJECT
 public:
@@ -27,6 +34,12 @@ public:
         quint32 headerBytes = 16 * 1024;
         int idleSeconds = 30; // waiting for (the rest of) a request
         int maxConnections = 512;
+        // Of each kind (HTTP, push) from one peer address.
+        int maxPerAddress = 64;
+        // Bodies read and not yet answered, together.
+        qint64 bodyBudgetBytes = 64 * 1024 * 1024;
+        // Frames queued for one channel; a peer that stops reading is let go past it.
+        qint64 channelOutboxBytes = 1024 * 1024;
     };
 
     // The push channel's side, called on the service thread.
@@ -36,12 +49,15 @@ public:
         std::function<void(ChannelId, const QString &)> text;
         std::function<void(ChannelId)> closed;
     };
+    // Service thread: whether a `usertoken` names a live session (before a large body is read).
+    using CallerCheck = std::function<bool(const QString &usertoken)>;
 
     ServiceServer(const ServiceRouter &router, const ServiceClock &clock, QObject *parent = nullptr);
     ~ServiceServer() override;
 
     void setLimits(const Limits &limits);
     void setChannelHooks(ChannelHooks hooks);
+    void setCallerCheck(CallerCheck check);
     // "host:port" used for addresses when a request carries no usable Host header.
     void setAuthority(const QString &authority);
 

@@ -6,10 +6,14 @@
 #include <QThreadPool>
 
 #include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/steady_timer.hpp>
 #include <boost/beast/http.hpp>
 
 #include <atomic>
+#include <deque>
+#include <functional>
 #include <memory>
+#include <string>
 #include <mutex>
 #include <thread>
 #include <unordered_map>
@@ -32,10 +36,26 @@ struct ServiceServer::Impl {
         , router(router)
         , clock(clock)
         , acceptor(io)
+        , acceptRetry(io)
     {
     }
 
     void accept();
+    // Out of descriptors (or another accept failure): try again after a growing pause
+    // instead of spinning on a listen queue that cannot be served.
+    void acceptLater();
+
+    // One peer address's share of the connections, HTTP and push counted apart; the total
+    // bound counts both. Answers whether the connection was admitted (and counted).
+    enum class Kind { Http, Push };
+    bool admit(Kind kind, const std::string &address);
+    void release(Kind kind, const std::string &address);
+
+    // The bytes of bodies held in memory at once. `go` runs on the network thread once the
+    // bytes are granted; grants are first come, first served.
+    void reserveBody(qint64 bytes, std::function<void()> go);
+    void releaseBody(qint64 bytes);
+
     // Runs `call` on the service thread (the thread the server object lives on).
     template <typename Call> void toServiceThread(Call call)
     {
@@ -51,6 +71,7 @@ struct ServiceServer::Impl {
     const ServiceClock &clock;
     Limits limits;
     ChannelHooks hooks;
+    CallerCheck callerCheck;
     mutable std::mutex authorityMutex;
     QString authority;
 
@@ -59,6 +80,16 @@ struct ServiceServer::Impl {
     std::thread thread;
     QThreadPool workers;
     std::atomic<int> connections = 0;
+    boost::asio::steady_timer acceptRetry;
+    int acceptPauseMs = 0;
+
+    std::mutex addressMutex;
+    std::unordered_map<std::string, int> httpByAddress;
+    std::unordered_map<std::string, int> pushByAddress;
+
+    std::mutex bodyMutex;
+    qint64 bodyBytesHeld = 0;
+    std::deque<std::pair<qint64, std::function<void()>>> bodyWaiters;
 
     std::mutex channelsMutex;
     ChannelId nextChannel = 1;

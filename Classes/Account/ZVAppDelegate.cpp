@@ -64,12 +64,18 @@ bool ZVAppDelegate::applicationDidFinishLaunching(Platform::Application *applica
     Platform::PushRegistry *push = Platform::PushRegistry::shared();
     push->setApiBaseUrl(QUrl(ZVConfig::apiBaseUrl()));
     push->setDelegate(this);
+    // The channel registers with the stored session, so a restarted client is bound to its user
+    // again without a login; while the credential store has not answered it registers for
+    // nobody and again once the token is known.
     connect(push, &Platform::PushRegistry::channelStateChanged, this, &ZVAppDelegate::updateLiveChannel);
     Platform::Clock::instance().schedule(
         kPushRegistrationDelay,
-        [] {
+        [this] {
+            if (!ZVSettings::isTokenPending())
+                sessionDidChange();
             Platform::PushRegistry::shared()->registerForRemoteNotificationTypes(
                 Platform::PushRegistry::Badge | Platform::PushRegistry::Sound | Platform::PushRegistry::Alert);
+            ZVSettings::whenTokenKnown(this, [this] { sessionDidChange(); });
         },
         this);
     // Any request may find the session dead; one place ends it.
@@ -113,8 +119,8 @@ void ZVAppDelegate::setCurrentViewController(Platform::ViewController *viewContr
 
 void ZVAppDelegate::didRegisterForRemoteNotificationsWithDeviceToken(const QByteArray &deviceToken)
 {
-    // Only the token's first bytes go to the log: it addresses this device's pushes.
-    qInfo().noquote() << QStringLiteral("register success:<%1…>").arg(QString::fromLatin1(deviceToken.left(4).toHex()));
+    // Nothing of the token goes to the log: it addresses this device's pushes.
+    qInfo("register success");
     ZVSettings::setValue(ZVSettings::pToken, deviceToken);
     ZVSettings::setValue(ZVSettings::TTpToken, deviceToken);
     ZVSettings::flush();
@@ -144,10 +150,10 @@ void ZVAppDelegate::didReceiveRemoteNotification(const QJsonObject &payload)
 void ZVAppDelegate::updateLiveChannel()
 {
     const Platform::PushRegistry *push = Platform::PushRegistry::shared();
-    // The service binds a channel's token to the user only at login and sign-up: a stored
-    // login from an earlier run, or a token the channel got afresh after a drop, hears nothing.
-    const bool live = ZVSettings::isLoggedIn() && push->isRegistered() && !m_boundPushToken.isEmpty()
-        && push->deviceToken() == m_boundPushToken;
+    // The channel registers with the session, and the service says whether it bound it; a
+    // login or sign-up also binds the token it sent.
+    const bool live = ZVSettings::isLoggedIn() && push->isRegistered()
+        && (push->isBoundToSession() || (!m_boundPushToken.isEmpty() && push->deviceToken() == m_boundPushToken));
     ZVLiveEvents::shared()->setLive(live);
 }
 
@@ -184,6 +190,7 @@ bool ZVAppDelegate::sessionDidExpire()
     qInfo("session ended by the service; asking for the login again");
     ZVSettings::logout();
     ZVSettings::flush();
+    sessionDidChange();
     m_sessionExpired = true;
     m_boundPushToken.clear();
     updateLiveChannel();
@@ -192,8 +199,17 @@ bool ZVAppDelegate::sessionDidExpire()
     return true;
 }
 
+void ZVAppDelegate::sessionDidChange()
+{
+    ZVSettings::whenTokenKnown(this, [] {
+        Platform::PushRegistry::shared()->setSessionToken(
+            ZVSettings::isLoggedIn() ? ZVSettings::token() : QString());
+    });
+}
+
 void ZVAppDelegate::authenticationDidFinished(QObject *sender)
 {
+    sessionDidChange();
     if (ZVSettings::isLoggedIn()) {
         m_sessionExpired = false;
         // The login or sign-up that just succeeded sent this token, so the service bound it.

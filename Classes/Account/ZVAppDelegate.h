@@ -48,6 +48,10 @@ public:
     // and the tip; true when the request needs no failure panel of its own: the session was
     // ended now or by an earlier reply, with no login since.
     bool sessionDidExpire();
+    // The stored login changed (login, sign-up, logout, an ended session): the push channel
+    // registers again for the session now stored, or for nobody, so a user on a shared device
+    // never gets the previous user's pushes.
+    void sessionDidChange();
 
     // Tells the live-event hub whether pushes reach this client: the channel holds a token
     // and a login or sign-up of this run bound that token to the user.

@@ -145,6 +145,8 @@ void ZVMoreViewController::warningViewDidSelectedButtonAtIndex(ZVWarningView *wa
     if (!warningView || warningView->tag() != kLogoutTag || index != 1)
         return;
     ZVSettings::logout();
-    if (ZVAppDelegate *app = ZVAppDelegate::shared())
+    if (ZVAppDelegate *app = ZVAppDelegate::shared()) {
+        app->sessionDidChange();
         app->loadWelcome();
+    }
 }

@@ -24,6 +24,13 @@ class tst_ZVAppDelegate : public QObject {
 private:
     std::unique_ptr<ZVAppDriver> app;
 
+    static QStringList &logged()
+    {
+        static QStringList lines;
+        return lines;
+    }
+    static QString loggedText() { return logged().join(QLatin1Char('\n')); }
+
     void closeAlerts()
     {
         while (app->alert())
@@ -68,11 +75,17 @@ private Q_SLOTS:
     {
         const QByteArray token
             = QByteArray::fromHex("00112233445566778899aabbccddeeff00112233445566778899aabbccddeeff");
-        // The log tells of it with only the token's first bytes.
-        QTest::ignoreMessage(QtInfoMsg, "register success:<00112233…>");
+        logged().clear();
+        const QtMessageHandler previous = qInstallMessageHandler(
+            [](QtMsgType, const QMessageLogContext &, const QString &text) { logged() << text; });
         app->app()->didRegisterForRemoteNotificationsWithDeviceToken(token);
+        qInstallMessageHandler(previous);
         QCOMPARE(ZVSettings::dataForKey(ZVSettings::pToken), token);
         QCOMPARE(ZVSettings::dataForKey(ZVSettings::TTpToken), token);
+        // Nothing of the token reaches the log.
+        QCOMPARE(loggedText().count(QStringLiteral("register success")), 1);
+        for (int digits = 4; digits <= 64; digits += 4)
+            QVERIFY2(!loggedText().contains(QString::fromLatin1(token.toHex().left(digits))), "the log shows the token");
         // A later failure forgets nothing but records itself in TTpToken.
         app->app()->didFailToRegisterForRemoteNotificationsWithError(Platform::Error { 3010, {}, QStringLiteral("x") });
         QCOMPARE(ZVSettings::dataForKey(ZVSettings::pToken), token);

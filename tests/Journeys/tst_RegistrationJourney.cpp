@@ -352,7 +352,7 @@ private Q_SLOTS:
 
     void messagesFromThePushAndThePoll()
     {
-        // The push channel delivers at once; the same notice also waits for the next poll.
+        // The push channel delivers at once, and the notice is then handed out.
         QVERIFY(ZVSettings::isData(ZVSettings::pToken));
         Platform::Vibration::resetRequestCount();
         QVERIFY(service->queueMessage(uid, QStringLiteral("小王向你发出了约会邀请")));
@@ -365,13 +365,27 @@ private Q_SLOTS:
         app->snapshot(QStringLiteral("message-alert"));
         QVERIFY(app->dismissAlert());
 
-        // Vibration switched off: the poll's alert comes silently.
+        // The next poll does not show it again.
+        QVERIFY(!app->runUntil([this] { return app->alert() != nullptr; }, 16.0));
+
+        // With pushes off the notice waits for the poll; vibration switched off, its alert
+        // comes silently.
+        const auto setPush = [this](const QString &on) {
+            return service
+                ->post(QStringLiteral("api/set_push_msg"),
+                    { { QStringLiteral("uid"), uid }, { QStringLiteral("is_push"), on } }, ZVSettings::token())
+                .value(QStringLiteral("status"))
+                .toInt(-1);
+        };
+        QCOMPARE(setPush(QStringLiteral("0")), 0);
         ZVSettings::setValue(ZVSettings::ZVNeedShock, 0);
+        QVERIFY(service->queueMessage(uid, QStringLiteral("小李向你发出了约会邀请")));
         QVERIFY(app->runUntil([this] { return app->alert() != nullptr; }, 16.0));
-        QCOMPARE(app->alert()->message(), QStringLiteral("小王向你发出了约会邀请"));
+        QCOMPARE(app->alert()->message(), QStringLiteral("小李向你发出了约会邀请"));
         QCOMPARE(Platform::Vibration::requestCount(), 1);
         QVERIFY(app->dismissAlert());
         ZVSettings::setValue(ZVSettings::ZVNeedShock, 1);
+        QCOMPARE(setPush(QStringLiteral("1")), 0);
     }
 
     void logoutShowsTheWelcomePages()

@@ -145,6 +145,42 @@ private Q_SLOTS:
         QCOMPARE(peer.connections, 1);
     }
 
+    // The session goes with every registration; a change registers again on the open channel.
+    void registrationsCarryTheSession()
+    {
+        PushPeer peer;
+        Recorder recorder;
+        PushRegistry registry;
+        registry.setApiBaseUrl(peer.apiBase());
+        registry.setDelegate(&recorder);
+        const QString session(64, QLatin1Char('5'));
+        registry.setSessionToken(session);
+        registry.registerForRemoteNotificationTypes(7);
+        QVERIFY(ZVTest::waitFor([&] { return recorder.tokens.size() == 1; }));
+        QCOMPARE(peer.received.last().value("usertoken").toString(), session);
+
+        // Logged out: registered again at once, for nobody, and the new token is reported.
+        peer.tokenReply = QStringLiteral(R"({"type":"token","token":"%1"})").arg(QString(64, QLatin1Char('c')));
+        registry.setSessionToken(QString());
+        QVERIFY(ZVTest::waitFor([&] { return recorder.tokens.size() == 2; }));
+        QCOMPARE(peer.received.size(), 2);
+        QVERIFY(!peer.received.last().contains("usertoken"));
+        QCOMPARE(recorder.tokens[1], QByteArray(32, char(0xcc)));
+        registry.setSessionToken(QString()); // no change, nothing sent
+        QTest::qWait(50);
+        QCOMPARE(peer.received.size(), 2);
+
+        // A reconnect registers with the session it has then.
+        registry.setSessionToken(session);
+        QVERIFY(ZVTest::waitFor([&] { return peer.received.size() == 3; }));
+        peer.last()->close();
+        QVERIFY(ZVTest::waitFor([&] { return registry.pendingRetryDelay() > 0; }));
+        Platform::Clock::instance().advance(registry.pendingRetryDelay());
+        QVERIFY(ZVTest::waitFor([&] { return peer.received.size() == 4; }));
+        QCOMPARE(peer.received.last().value("usertoken").toString(), session);
+        QCOMPARE(peer.connections, 2);
+    }
+
     void unreachableChannelFailsOnceAndRetriesWithGrowingDelays()
     {
         Recorder recorder;

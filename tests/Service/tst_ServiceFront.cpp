@@ -95,27 +95,42 @@ private Q_SLOTS:
     {
         QTest::addColumn<QByteArray>("contentType");
         QTest::addColumn<qint64>("length");
-        QTest::addColumn<bool>("refused");
-        QTest::newRow("400 MB form") << QByteArray("application/x-www-form-urlencoded") << qint64(400) * 1024 * 1024
-                                     << true;
-        QTest::newRow("2 MB form") << QByteArray("application/x-www-form-urlencoded") << qint64(2) * 1024 * 1024
-                                   << true;
-        QTest::newRow("11 MB upload") << QByteArray("multipart/form-data; boundary=x") << qint64(11) * 1024 * 1024
-                                      << true;
-        QTest::newRow("2 MB upload") << QByteArray("multipart/form-data; boundary=x") << qint64(2) * 1024 * 1024
-                                     << false;
+        QTest::addColumn<QString>("caller"); // "", "unknown" (a token of no session) or "live"
+        QTest::addColumn<QByteArray>("refusal"); // the status line, empty: the body is awaited
+        const QByteArray form("application/x-www-form-urlencoded");
+        const QByteArray multipart("multipart/form-data; boundary=x");
+        const qint64 mb = 1024 * 1024;
+        QTest::newRow("400 MB form") << form << 400 * mb << QStringLiteral("live") << QByteArray("HTTP/1.1 413 Payload Too Large");
+        QTest::newRow("2 MB form") << form << 2 * mb << QStringLiteral("live") << QByteArray("HTTP/1.1 413 Payload Too Large");
+        QTest::newRow("11 MB upload") << multipart << 11 * mb << QStringLiteral("live")
+                                      << QByteArray("HTTP/1.1 413 Payload Too Large");
+        // An upload is read only for a caller the request line shows to be logged in.
+        QTest::newRow("2 MB upload, no session") << multipart << 2 * mb << QString() << QByteArray("HTTP/1.1 200 OK");
+        QTest::newRow("2 MB upload, unknown session")
+            << multipart << 2 * mb << QStringLiteral("unknown") << QByteArray("HTTP/1.1 200 OK");
+        QTest::newRow("2 MB upload, live session") << multipart << 2 * mb << QStringLiteral("live") << QByteArray();
+        QTest::newRow("small upload, no session") << multipart << qint64(100 * 1024) << QString() << QByteArray();
     }
     void bodiesOverTheLimitAreRefusedBeforeTheyAreRead()
     {
         QFETCH(QByteArray, contentType);
         QFETCH(qint64, length);
-        QFETCH(bool, refused);
+        QFETCH(QString, caller);
+        QFETCH(QByteArray, refusal);
+        static const ZVServiceFixture::Account user = service->registerUser(QStringLiteral("13800000099"));
+        QVERIFY(user.isValid());
+        const QString token = caller == QLatin1String("live") ? user.token
+            : caller == QLatin1String("unknown")              ? QString(64, QLatin1Char('a'))
+                                                              : QString();
         // Only the head is sent: a refusal must come without the body.
-        const QByteArray head
-            = post("Content-Type: " + contentType + "\r\nContent-Length: " + QByteArray::number(length) + "\r\n");
-        const Exchange reply = exchange(service->port(), head, refused ? 5000 : 500);
-        if (refused) {
-            QCOMPARE(reply.statusLine(), QByteArray("HTTP/1.1 413 Payload Too Large"));
+        const QByteArray head = "POST /Api/upload_image?" + ZVServiceFixture::commonQuery(token).toUtf8()
+            + " HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: " + contentType
+            + "\r\nContent-Length: " + QByteArray::number(length) + "\r\n\r\n";
+        const Exchange reply = exchange(service->port(), head, refusal.isEmpty() ? 500 : 5000);
+        if (!refusal.isEmpty()) {
+            QCOMPARE(reply.statusLine(), refusal);
+            if (refusal.startsWith("HTTP/1.1 200"))
+                QVERIFY(reply.received.contains("\"status\":10"));
             QVERIFY(reply.closed);
         } else {
             QVERIFY(reply.received.isEmpty()); // still waiting for the body

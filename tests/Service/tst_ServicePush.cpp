@@ -1,14 +1,17 @@
 #include "ServiceFixture.h"
 
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QTimeZone>
 #include <QWebSocket>
 #include <QtTest>
 
-// The push channel, the message poll and the push switch, together: a queued notice goes
-// out once as a push (when the user wants pushes) and is handed out once by the poll.
+// The push channel, the message poll and the push switch, together: a queued notice is
+// handed out once, as a push when a channel is bound to its user (who wants pushes), else
+// by the poll. A channel is bound by a login naming its token or by registering with a live
+// session's usertoken, so a restarted or reconnected client is bound again at once.
 class tst_ServicePush : public QObject {
     Q_OBJECT
 private:
@@ -38,16 +41,32 @@ private:
             }
             return out;
         }
-        // Registers and answers the token, or "" on failure.
-        QString registerAs(const QString &deviceId)
+        // Registers (with the session's usertoken when given) and answers the token, or "" on
+        // failure.
+        QString registerAs(const QString &deviceId, const QString &usertoken = {})
         {
             if (!QTest::qWaitFor([this] { return open; }, 10000))
                 return {};
             const auto before = ofType(QStringLiteral("token")).size();
-            socket.sendTextMessage(QStringLiteral("{\"type\":\"register\",\"device\":\"%1\"}").arg(deviceId));
+            QJsonObject frame { { QStringLiteral("type"), QStringLiteral("register") },
+                { QStringLiteral("device"), deviceId } };
+            if (!usertoken.isNull())
+                frame.insert(QStringLiteral("usertoken"), usertoken);
+            socket.sendTextMessage(QString::fromUtf8(QJsonDocument(frame).toJson(QJsonDocument::Compact)));
             if (!QTest::qWaitFor([&] { return ofType(QStringLiteral("token")).size() > before; }, 10000))
                 return {};
             return ofType(QStringLiteral("token")).last().value(QStringLiteral("token")).toString();
+        }
+        bool lastRegistrationBound() const
+        {
+            return ofType(QStringLiteral("token")).last().value(QStringLiteral("bound")).toBool();
+        }
+        QStringList pushedMessages() const
+        {
+            QStringList out;
+            for (const auto &m : ofType(QStringLiteral("push")))
+                out << m.value(QStringLiteral("payload")).toObject().value(QStringLiteral("user_msg")).toString();
+            return out;
         }
     };
 
@@ -119,24 +138,23 @@ private Q_SLOTS:
         QVERIFY(intruder.ofType(QStringLiteral("push")).isEmpty());
     }
 
-    void aTokenIsNotMovedFromALiveSessionNorBoundWithoutItsChannel()
+    // A shared device: whoever logs in naming the channel's token gets it, the previous user
+    // none of its pushes.
+    void loginMovesTheChannelToTheNewUserButNeedsItsChannel()
     {
         const auto frank = service->registerUser(QStringLiteral("13400000006"));
         const auto grace = service->registerUser(QStringLiteral("13400000007"));
         Device phone(pushUrl());
         const QString token = phone.registerAs(QStringLiteral("FRANK-PHONE"));
         QVERIFY(loginWithToken(frank.username, token).isValid());
-        // Grace logs in naming Frank's token: she is logged in, the token stays Frank's.
         QVERIFY(loginWithToken(grace.username, grouped(token)).isValid());
-        QVERIFY(service->queueMessage(grace.uid, QStringLiteral("给格蕾丝")));
         QVERIFY(service->queueMessage(frank.uid, QStringLiteral("给弗兰克")));
+        QVERIFY(service->queueMessage(grace.uid, QStringLiteral("给格蕾丝")));
         QVERIFY(QTest::qWaitFor([&] { return phone.ofType(QStringLiteral("push")).size() == 1; }, 10000));
         QTest::qWait(50);
-        const auto pushes = phone.ofType(QStringLiteral("push"));
-        QCOMPARE(pushes.size(), 1);
-        QCOMPARE(
-            pushes.first().value(QStringLiteral("payload")).toObject().value(QStringLiteral("user_msg")).toString(),
-            QStringLiteral("给弗兰克"));
+        QCOMPARE(phone.pushedMessages(), QStringList { QStringLiteral("给格蕾丝") });
+        QCOMPARE(poll(frank), QStringLiteral("给弗兰克"));
+        QCOMPARE(poll(grace), QString());
 
         // Once its channel is closed a token binds nothing.
         Device tablet(pushUrl());
@@ -150,6 +168,77 @@ private Q_SLOTS:
         QVERIFY(service->queueMessage(grace.uid, QStringLiteral("再给格蕾丝")));
         QTest::qWait(100);
         QVERIFY(later.ofType(QStringLiteral("push")).isEmpty());
+        QVERIFY(phone.pushedMessages().contains(QStringLiteral("再给格蕾丝")));
+    }
+
+    // A client restarted (or reconnected) while logged in registers with its session and is
+    // bound again at once: the notice comes by push within a second and not again by the poll.
+    void registeringWithTheSessionBindsAcrossReconnects()
+    {
+        const auto henry = service->registerUser(QStringLiteral("13400000008"));
+        {
+            Device before(pushUrl());
+            QVERIFY(loginWithToken(henry.username, before.registerAs(QStringLiteral("HENRY-PHONE"))).isValid());
+        }
+        Device restarted(pushUrl());
+        QVERIFY(!restarted.registerAs(QStringLiteral("HENRY-PHONE"), henry.token).isEmpty());
+        QVERIFY(restarted.lastRegistrationBound());
+        QElapsedTimer timer;
+        timer.start();
+        QVERIFY(service->queueMessage(henry.uid, QStringLiteral("重启之后")));
+        QVERIFY(QTest::qWaitFor([&] { return !restarted.ofType(QStringLiteral("push")).isEmpty(); }, 1000));
+        QVERIFY(timer.elapsed() < 1000);
+        QCOMPARE(restarted.pushedMessages(), QStringList { QStringLiteral("重启之后") });
+        QCOMPARE(poll(henry), QString());
+        // Listed once, as handed out.
+        const QJsonArray notices
+            = service->post(QStringLiteral("Api/get_message"), { { QStringLiteral("uid"), henry.uid } }, henry.token)
+                  .value(QStringLiteral("message"))
+                  .toArray();
+        QCOMPARE(notices.size(), 1);
+        QCOMPARE(notices.first().toObject().value(QStringLiteral("status")).toString(), QStringLiteral("1"));
+
+        // Registering again without a session (the client logged out) unbinds: the notice
+        // waits for the poll.
+        QVERIFY(!restarted.registerAs(QStringLiteral("HENRY-PHONE")).isEmpty());
+        QVERIFY(!restarted.lastRegistrationBound());
+        QVERIFY(service->queueMessage(henry.uid, QStringLiteral("登出之后")));
+        QTest::qWait(100);
+        QCOMPARE(restarted.ofType(QStringLiteral("push")).size(), 1);
+        QCOMPARE(poll(henry), QStringLiteral("登出之后"));
+    }
+
+    void onlyALiveSessionBinds_data()
+    {
+        QTest::addColumn<QString>("usertoken");
+        QTest::addColumn<QString>("number");
+        QTest::newRow("unknown token") << QString(64, QLatin1Char('f')) << QStringLiteral("13400000011");
+        QTest::newRow("malformed") << QStringLiteral("' OR 1=1 --") << QStringLiteral("13400000012");
+        QTest::newRow("empty") << QStringLiteral("") << QStringLiteral("13400000013");
+    }
+    void onlyALiveSessionBinds()
+    {
+        QFETCH(QString, usertoken);
+        QFETCH(QString, number);
+        const auto ivy = service->registerUser(number);
+        QVERIFY(ivy.isValid());
+        Device phone(pushUrl());
+        QVERIFY(!phone.registerAs(QStringLiteral("IVY-PHONE"), usertoken).isEmpty());
+        QVERIFY(!phone.lastRegistrationBound());
+        QVERIFY(service->queueMessage(ivy.uid, QStringLiteral("没有推送")));
+        QTest::qWait(100);
+        QVERIFY(phone.ofType(QStringLiteral("push")).isEmpty());
+        QCOMPARE(poll(ivy), QStringLiteral("没有推送"));
+    }
+
+    void registrationsPerConnectionAreBounded()
+    {
+        Device phone(pushUrl());
+        QVERIFY(QTest::qWaitFor([&] { return phone.open; }, 10000));
+        for (int i = 0; i < 40; ++i)
+            phone.socket.sendTextMessage(QStringLiteral(R"({"type":"register","device":"BUSY"})"));
+        QVERIFY(QTest::qWaitFor([&] { return phone.closed; }, 10000));
+        QCOMPARE(phone.ofType(QStringLiteral("token")).size(), 32);
     }
 
     void otherPathsAreNotAChannel()
@@ -180,19 +269,27 @@ private Q_SLOTS:
         QCOMPARE(aps.value(QStringLiteral("alert")).toString(), QStringLiteral("您有新的约会邀请"));
         QCOMPARE(aps.value(QStringLiteral("sound")).toString(), QStringLiteral("default"));
 
-        QCOMPARE(poll(alice), QStringLiteral("您有新的约会邀请"));
+        // Pushed to a live channel, it is handed out: the poll does not show it again.
         QCOMPARE(poll(alice), QString());
         QCOMPARE(poll(bob), QString());
         QTest::qWait(50); // a stray push to Bob would have arrived by now
         QVERIFY(bobPhone.ofType(QStringLiteral("push")).isEmpty());
         QCOMPARE(alicePhone.ofType(QStringLiteral("push")).size(), 1);
 
-        // Notices queue in order.
+        // Pushes go out in order; with the channel gone notices queue for the poll in order.
         QVERIFY(service->queueMessage(bob.uid, QStringLiteral("一")));
         QVERIFY(service->queueMessage(bob.uid, QStringLiteral("二")));
-        QCOMPARE(poll(bob), QStringLiteral("一"));
-        QCOMPARE(poll(bob), QStringLiteral("二"));
         QVERIFY(QTest::qWaitFor([&] { return bobPhone.ofType(QStringLiteral("push")).size() == 2; }, 10000));
+        QCOMPARE(bobPhone.pushedMessages(), (QStringList { QStringLiteral("一"), QStringLiteral("二") }));
+        QCOMPARE(poll(bob), QString());
+        bobPhone.socket.close();
+        QVERIFY(QTest::qWaitFor([&] { return bobPhone.closed; }, 10000));
+        QTest::qWait(50);
+        QVERIFY(service->queueMessage(bob.uid, QStringLiteral("三")));
+        QVERIFY(service->queueMessage(bob.uid, QStringLiteral("四")));
+        QCOMPARE(poll(bob), QStringLiteral("三"));
+        QCOMPARE(poll(bob), QStringLiteral("四"));
+        QCOMPARE(poll(bob), QString());
 
         // Polling as someone else is refused.
         const QJsonObject foreign

@@ -62,7 +62,7 @@ int ZVServiceFixture::Reply::status() const
     return s.isDouble() ? s.toInt() : (s.isString() ? s.toString().toInt() : -1);
 }
 
-ZVServiceFixture::ZVServiceFixture(bool dev, const QStringList &extraArgs)
+ZVServiceFixture::ZVServiceFixture(bool dev, const QStringList &extraArgs, const QStringList &launcher)
 {
     QStringList args { QStringLiteral("--listen"), QStringLiteral("127.0.0.1:0"), QStringLiteral("--data-dir"),
         m_dataDir.path() };
@@ -78,11 +78,18 @@ ZVServiceFixture::ZVServiceFixture(bool dev, const QStringList &extraArgs)
     // Drain stderr as it comes so a chatty service never blocks on a full pipe.
     QObject::connect(
         &m_process, &QProcess::readyReadStandardError, [this] { m_stderr += m_process.readAllStandardError(); });
-    m_process.setProgram(QStringLiteral(ZV_SERVICE_BINARY));
+    // ZELVO_SERVICE_BINARY runs the same tests against another build (say, an older one).
+    const QString binary = env.value(QStringLiteral("ZELVO_SERVICE_BINARY"), QStringLiteral(ZV_SERVICE_BINARY));
+    if (launcher.isEmpty()) {
+        m_process.setProgram(binary);
+    } else {
+        m_process.setProgram(launcher.first());
+        args = launcher.mid(1) + QStringList { binary } + args;
+    }
     m_process.setArguments(args);
     m_process.start();
     if (!m_process.waitForStarted(StartTimeoutMs)) {
-        qWarning("ZVServiceFixture: cannot start %s", ZV_SERVICE_BINARY);
+        qWarning("ZVServiceFixture: cannot start %s", qPrintable(binary));
         return;
     }
 

@@ -41,8 +41,10 @@ public:
     };
 
     // `dev` false starts the service without --dev (then smsCode, queueMessage and
-    // shiftClock do not work). `extraArgs` are appended to the command line.
-    explicit ZVServiceFixture(bool dev = true, const QStringList &extraArgs = {});
+    // shiftClock do not work). `extraArgs` are appended to the command line. `launcher`, when
+    // given, runs the service: its first item is the program, the rest its arguments before
+    // the service's own path (e.g. {"prlimit", "--nofile=64"}); it must exec the service.
+    explicit ZVServiceFixture(bool dev = true, const QStringList &extraArgs = {}, const QStringList &launcher = {});
     ~ZVServiceFixture();
     ZVServiceFixture(const ZVServiceFixture &) = delete;
     ZVServiceFixture &operator=(const ZVServiceFixture &) = delete;
@@ -51,6 +53,7 @@ public:
     QString apiBase() const { return m_base; } // "http://127.0.0.1:PORT/"
     QString webBase() const { return m_base + QStringLiteral("web/"); }
     quint16 port() const { return m_port; }
+    qint64 processId() const { return m_process.processId(); }
     QString dataDir() const { return m_dataDir.path(); }
     // What the service wrote to stderr so far (SMS codes in --dev, diagnostics).
     QByteArray errorOutput();
