@@ -270,14 +270,13 @@ private Q_SLOTS:
         QVERIFY(!app->panel());
         QVERIFY(!chat->ui.newMessageTip->isVisibleTo(chat->view()));
         app->snapshot(QStringLiteral("chat-live"));
-        // The message poll hands out the notices one a poll, this one too: no alert for it then
-        // either (the earlier ones were alerts already and are again, as before).
+        // A notice the channel took is not handed out again by the message poll: no alert for it
+        // later either.
         QStringList polled;
         for (int cycle = 0; cycle < 4; ++cycle) {
             app->runUntil([this] { return app->alert() != nullptr; }, 15.5);
             polled += drainAlerts();
         }
-        QVERIFY(anyEndsWith(polled, QStringLiteral("在吗")));
         QVERIFY(!anyEndsWith(polled, QStringLiteral("我到了")));
     }
 

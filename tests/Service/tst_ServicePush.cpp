@@ -351,8 +351,8 @@ private Q_SLOTS:
     // the open screens of the other party; with notifications off the event goes alone.
     void appointmentAndChatEventsGoToTheOtherParty()
     {
-        const auto harry = service->registerUser(QStringLiteral("13400000011"));
-        const auto ivy = service->registerUser(QStringLiteral("13400000012"));
+        const auto harry = service->registerUser(QStringLiteral("13400000021"));
+        const auto ivy = service->registerUser(QStringLiteral("13400000022"));
         QVERIFY(service->setPrice(harry.uid, QStringLiteral("10")));
         QVERIFY(service->creditCoins(ivy.uid, 100));
         Device harrysPhone(pushUrl());
