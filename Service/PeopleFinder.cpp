@@ -74,6 +74,8 @@ std::optional<QList<qint64>> PeopleFinder::nearest(double lat, double lng, const
     // Search a box around the point, nearest first, widening it until the last person wanted
     // lies within the circle the box encloses: nobody outside the box can then be nearer.
     // Distances are flat-earth, which ranks correctly at these scales.
+    if (m_db.isPostgres())
+        return nearestByIndex(lat, lng, filter, offset, limit);
     const qint64 needed = qint64(offset) + limit;
     const double cosLat = std::cos(qDegreesToRadians(lat));
     for (double radius = FirstRadiusKm;; radius *= 2) {
@@ -98,10 +100,36 @@ std::optional<QList<qint64>> PeopleFinder::nearest(double lat, double lng, const
     }
 }
 
+std::optional<QList<qint64>> PeopleFinder::nearestByIndex(
+    double lat, double lng, const Filter &filter, int offset, int limit)
+{
+    // PostGIS walks the GiST index in true distance order (KNN), so a page costs its offset in
+    // index steps, never a sort of everyone around.
+    QVariantList binds;
+    const QString sql = QStringLiteral("SELECT u.id FROM user_positions g JOIN users u ON u.id = g.id LEFT JOIN "
+                                       "profiles p ON p.uid = u.id WHERE TRUE")
+        + filterSql(filter, &binds)
+        + QStringLiteral(" ORDER BY g.position <-> CAST(ST_SetSRID(ST_MakePoint(?, ?), 4326) AS geography), u.id "
+                         "LIMIT ? OFFSET ?");
+    binds << lng << lat << limit << offset;
+    return ids(sql, binds);
+}
+
+std::optional<QList<qint64>> PeopleFinder::ids(const QString &sql, const QVariantList &binds)
+{
+    auto query = m_db.exec(sql, binds);
+    if (!query)
+        return std::nullopt;
+    QList<qint64> out;
+    while (query->next())
+        out.append(query->value(0).toLongLong());
+    return out;
+}
+
 std::optional<QList<qint64>> PeopleFinder::recentlyActive(const Filter &filter, int offset, int limit)
 {
     QVariantList binds;
-    const QString sql = QStringLiteral("SELECT u.id FROM users u LEFT JOIN profiles p ON p.uid = u.id WHERE 1")
+    const QString sql = QStringLiteral("SELECT u.id FROM users u LEFT JOIN profiles p ON p.uid = u.id WHERE TRUE")
         + filterSql(filter, &binds) + QStringLiteral(" ORDER BY u.active_time DESC, u.id DESC LIMIT ? OFFSET ?");
     binds << limit << offset;
     auto query = m_db.exec(sql, binds);

@@ -2,13 +2,14 @@
 
 #include <QList>
 #include <QString>
+#include <QVariantList>
 
 #include <optional>
 
 class ServiceDatabase;
 
 // Finds the people a user may meet: nearest first from a position (served from the R*Tree
-// of last known positions), or most recently active first without one. Hidden profiles and
+// of last known positions on SQLite, the PostGIS GiST index on PostgreSQL), or most recently active first without one. Hidden profiles and
 // the asking user are never among them.
 class PeopleFinder {
 public:
@@ -26,5 +27,8 @@ public:
     std::optional<QList<qint64>> recentlyActive(const Filter &filter, int offset, int limit);
 
 private:
+    std::optional<QList<qint64>> nearestByIndex(double lat, double lng, const Filter &filter, int offset, int limit);
+    std::optional<QList<qint64>> ids(const QString &sql, const QVariantList &binds);
+
     ServiceDatabase &m_db;
 };

@@ -1,28 +1,58 @@
 #include "PushChannel.h"
 
+#include "InstanceBus.h"
+#include "ServiceClock.h"
 #include "ServiceCrypto.h"
+#include "ServiceDatabase.h"
 #include "ServiceServer.h"
 
 #include <QJsonDocument>
 #include <QRegularExpression>
+#include <QSet>
 
-PushChannel::PushChannel(ServiceDatabase &, const ServiceClock &, QObject *parent)
+PushChannel::PushChannel(ServiceDatabase &db, const ServiceClock &clock, QObject *parent)
     : QObject(parent)
+    , m_db(db)
+    , m_clock(clock)
 {
 }
 
 void PushChannel::attach(ServiceServer *server)
 {
     m_server = server;
+    forgetEndedInstances();
     ServiceServer::ChannelHooks hooks;
     hooks.opened = [this](quint64 id) { m_channels.insert(id, Channel()); };
     hooks.text = [this](quint64 id, const QString &text) { handleText(id, text); };
     hooks.closed = [this](quint64 id) {
         const Channel channel = m_channels.take(id);
         if (!channel.tokenHash.isEmpty())
-            m_byToken.remove(channel.tokenHash);
+            forget(channel.tokenHash);
     };
     server->setChannelHooks(std::move(hooks));
+    if (m_bus) {
+        m_bus->subscribe(QStringLiteral("push"), [this](const QJsonObject &event) {
+            sendHere(event.value(QStringLiteral("uid")).toInteger(), event.value(QStringLiteral("payload")).toObject());
+        });
+    }
+}
+
+void PushChannel::forgetEndedInstances()
+{
+    // On SQLite the one running instance is this one; on PostgreSQL an instance is alive while
+    // its connections are, and they carry its id as their application name.
+    if (m_db.isPostgres())
+        m_db.exec(QStringLiteral("DELETE FROM push_channels WHERE instance <> ? AND instance NOT IN (SELECT "
+                                 "application_name FROM pg_stat_activity WHERE application_name IS NOT NULL)"),
+            { m_db.instanceId() });
+    else
+        m_db.exec(QStringLiteral("DELETE FROM push_channels WHERE instance <> ?"), { m_db.instanceId() });
+}
+
+void PushChannel::forget(const QByteArray &tokenHash)
+{
+    m_byToken.remove(tokenHash);
+    m_db.exec(QStringLiteral("DELETE FROM push_channels WHERE token_hash = ?"), { tokenHash });
 }
 
 void PushChannel::send(quint64 id, const QJsonObject &message)
@@ -49,10 +79,18 @@ void PushChannel::handleText(quint64 id, const QString &text)
     // token is a fresh secret, and registering again replaces this channel's token.
     const QString token = QString::fromLatin1(ServiceCrypto::randomBytes(32).toHex());
     if (!channel->tokenHash.isEmpty())
-        m_byToken.remove(channel->tokenHash);
-    channel->tokenHash = ServiceCrypto::sha256(token.toLatin1());
-    channel->uid = 0;
-    m_byToken.insert(channel->tokenHash, id);
+        forget(channel->tokenHash);
+    const QByteArray hash = ServiceCrypto::sha256(token.toLatin1());
+    if (!m_db.exec(QStringLiteral("INSERT INTO push_channels (token_hash, instance, create_time) VALUES (?, ?, ?)"),
+            { hash, m_db.instanceId(), m_clock.nowMs() })) {
+        channel->tokenHash.clear();
+        send(id,
+            { { QStringLiteral("type"), QStringLiteral("error") },
+                { QStringLiteral("info"), QStringLiteral("服务器繁忙，请稍后再试") } });
+        return;
+    }
+    channel->tokenHash = hash;
+    m_byToken.insert(hash, id);
     send(id, { { QStringLiteral("type"), QStringLiteral("token") }, { QStringLiteral("token"), token } });
 }
 
@@ -72,34 +110,61 @@ bool PushChannel::bindToken(const QString &token, qint64 uid)
     const QString hex = normalizeToken(token);
     if (hex.isEmpty())
         return false;
-    const auto id = m_byToken.constFind(ServiceCrypto::sha256(hex.toLatin1()));
-    if (id == m_byToken.constEnd())
+    const QByteArray hash = ServiceCrypto::sha256(hex.toLatin1());
+    auto current = m_db.exec(QStringLiteral("SELECT uid FROM push_channels WHERE token_hash = ?"), { hash });
+    if (!current || !current->next())
         return false;
-    Channel &channel = m_channels[*id];
-    if (channel.uid != 0 && channel.uid != uid && m_hasLiveSession && m_hasLiveSession(channel.uid))
+    const QVariant bound = current->value(0);
+    current->finish();
+    const qint64 other = bound.isNull() ? 0 : bound.toLongLong();
+    if (other != 0 && other != uid && m_hasLiveSession && m_hasLiveSession(other))
         return false;
-    channel.uid = uid;
-    return true;
+    // Only if nobody bound it meanwhile (another instance's login).
+    auto updated = other == 0
+        ? m_db.exec(QStringLiteral("UPDATE push_channels SET uid = ? WHERE token_hash = ? AND uid IS NULL"), { uid, hash })
+        : m_db.exec(
+              QStringLiteral("UPDATE push_channels SET uid = ? WHERE token_hash = ? AND uid = ?"), { uid, hash, other });
+    return updated && updated->numRowsAffected() == 1;
 }
 
 void PushChannel::unbindUser(qint64 uid)
 {
-    for (Channel &channel : m_channels) {
-        if (channel.uid == uid)
-            channel.uid = 0;
+    m_db.exec(QStringLiteral("UPDATE push_channels SET uid = NULL WHERE uid = ?"), { uid });
+}
+
+int PushChannel::sendHere(qint64 uid, const QJsonObject &payload)
+{
+    if (m_byToken.isEmpty())
+        return 0;
+    auto rows = m_db.exec(
+        QStringLiteral("SELECT token_hash FROM push_channels WHERE uid = ? AND instance = ?"), { uid, m_db.instanceId() });
+    if (!rows)
+        return 0;
+    const QJsonObject message { { QStringLiteral("type"), QStringLiteral("push") },
+        { QStringLiteral("payload"), payload } };
+    int sent = 0;
+    while (rows->next()) {
+        const auto id = m_byToken.constFind(rows->value(0).toByteArray());
+        if (id == m_byToken.constEnd())
+            continue;
+        send(*id, message);
+        ++sent;
     }
+    return sent;
 }
 
 int PushChannel::sendToUser(qint64 uid, const QJsonObject &payload)
 {
-    const QJsonObject message { { QStringLiteral("type"), QStringLiteral("push") },
-        { QStringLiteral("payload"), payload } };
-    int sent = 0;
-    for (auto it = m_channels.cbegin(); it != m_channels.cend(); ++it) {
-        if (it.value().uid == uid) {
-            send(it.key(), message);
-            ++sent;
-        }
-    }
+    auto rows = m_db.exec(QStringLiteral("SELECT instance FROM push_channels WHERE uid = ?"), { uid });
+    if (!rows)
+        return 0;
+    int here = 0, elsewhere = 0;
+    while (rows->next())
+        ++(rows->value(0).toString() == m_db.instanceId() ? here : elsewhere);
+    rows->finish();
+    int sent = here > 0 ? sendHere(uid, payload) : 0;
+    if (elsewhere > 0 && m_bus
+        && m_bus->publish(QStringLiteral("push"), { { QStringLiteral("uid"), uid }, { QStringLiteral("payload"), payload } }))
+        sent += elsewhere;
     return sent;
 }

@@ -7,6 +7,7 @@
 
 #include <functional>
 
+class InstanceBus;
 class ServiceClock;
 class ServiceDatabase;
 class ServiceServer;
@@ -16,6 +17,11 @@ class ServiceServer;
 // and sign-up bind it to a user while the channel is open, and pushes for the user go to
 // every open channel whose token is bound to them. Nothing about a channel outlives it, so
 // unbound registrations end with their connection.
+//
+// The connection is held by one instance, but the login that binds it and the notice that
+// pushes to it may come to any: the open channels (token hash, holding instance, user) are
+// rows of push_channels, and a push for a channel held elsewhere travels over the
+// InstanceBus to its holder. Only the socket behind each token stays in memory.
 class PushChannel : public QObject {
     Q_OBJECT
 public:
@@ -23,7 +29,12 @@ public:
 
     PushChannel(ServiceDatabase &db, const ServiceClock &clock, QObject *parent = nullptr);
 
+    // Pushes for channels held by other instances go over `bus` (set before attach()).
+    void setBus(InstanceBus *bus) { m_bus = bus; }
+    // Takes the channels of this instance, and the pushes the others pass on to them.
     void attach(ServiceServer *server);
+    // Drops the rows of channels whose instance has ended (killed without closing them).
+    void forgetEndedInstances();
     // Whether a user still has a session; a token bound to such a user is not moved to another.
     void setLiveSessionCheck(std::function<bool(qint64)> check) { m_hasLiveSession = std::move(check); }
 
@@ -32,7 +43,8 @@ public:
     bool bindToken(const QString &token, qint64 uid);
     void unbindUser(qint64 uid);
 
-    // Sends {"type":"push","payload":payload}; answers how many channels it reached.
+    // Sends {"type":"push","payload":payload}; answers how many open channels it went to
+    // (here, or passed on to the instance holding them).
     int sendToUser(qint64 uid, const QJsonObject &payload);
 
     // "<xxxxxxxx ...>" or hex to 64 lower-case hex digits, or "" when it is not a token.
@@ -41,13 +53,17 @@ public:
 private:
     struct Channel {
         QByteArray tokenHash; // SHA-256 of the token; empty until registered
-        qint64 uid = 0; // 0: not bound
     };
 
     void handleText(quint64 id, const QString &text);
     void send(quint64 id, const QJsonObject &message);
+    void forget(const QByteArray &tokenHash);
+    int sendHere(qint64 uid, const QJsonObject &payload);
 
+    ServiceDatabase &m_db;
+    const ServiceClock &m_clock;
     ServiceServer *m_server = nullptr;
+    InstanceBus *m_bus = nullptr;
     std::function<bool(qint64)> m_hasLiveSession;
     QHash<quint64, Channel> m_channels;
     QHash<QByteArray, quint64> m_byToken; // token hash -> channel

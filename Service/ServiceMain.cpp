@@ -9,6 +9,7 @@
 #include "DevApi.h"
 #include "ExchangePage.h"
 #include "ImageStore.h"
+#include "InstanceBus.h"
 #include "Ledger.h"
 #include "LoginThrottle.h"
 #include "MessageApi.h"
@@ -127,11 +128,14 @@ int ServiceMain::run(int argc, char **argv)
     const QCommandLineOption idleOption(QStringLiteral("idle-timeout"),
         QStringLiteral("Seconds a connection may wait for (the rest of) a request."), QStringLiteral("SECONDS"),
         QStringLiteral("30"));
+    const QCommandLineOption databaseOption(QStringLiteral("database"),
+        QStringLiteral("The store: postgresql://USER@HOST:PORT/DB; without it a SQLite file in the data folder."),
+        QStringLiteral("URL"));
     const QCommandLineOption connectionsOption(QStringLiteral("max-connections"),
         QStringLiteral("Open connections at most; more are answered 503 and closed."), QStringLiteral("N"),
         QStringLiteral("512"));
     parser.addOptions({ listenOption, dataOption, devOption, latestOption, updateOption, demoOption, walletOption,
-        idleOption, connectionsOption });
+        idleOption, connectionsOption, databaseOption });
     parser.process(app);
 
     const QString latestVersion = parser.value(latestOption).trimmed();
@@ -183,10 +187,17 @@ int ServiceMain::run(int argc, char **argv)
     if (iterations < PasswordHasher::DefaultIterations)
         std::fprintf(stderr, "zelvo-service: password hashing lowered to %d rounds (test setting)\n", iterations);
 
+    const QString databaseUrl = parser.value(databaseOption).trimmed();
+    if (!databaseUrl.isEmpty() && !ServiceDatabase::isPostgresUrl(databaseUrl))
+        return fail(QStringLiteral("--database wants postgresql://USER@HOST:PORT/DB"));
+
     QString error;
     ServiceDatabase db;
-    if (!db.open(dataDir + QStringLiteral("/zelvo.sqlite"), &error))
+    if (!db.open(databaseUrl.isEmpty() ? dataDir + QStringLiteral("/zelvo.sqlite") : databaseUrl, &error))
         return fail(QStringLiteral("cannot open database: %1").arg(error));
+    InstanceBus bus(db);
+    if (!bus.start(&error))
+        return fail(error);
 
     ServiceClock clock;
     PasswordHasher hasher(iterations);
@@ -204,13 +215,18 @@ int ServiceMain::run(int argc, char **argv)
     if (!images.prepare(&error))
         return fail(error);
     PushChannel push(db, clock);
+    push.setBus(&bus);
     push.setLiveSessionCheck([&sessions](qint64 uid) { return sessions.hasLiveSession(uid); });
     NoticeQueue notices(db, clock, users, push);
     ServiceContext ctx { db, clock, hasher, sessions, auth, sms, throttle, users, images, push, notices, dev, demo,
         demoLat, demoLng };
     if (demo) {
+        // Instances starting together on one database seed it once.
+        db.lock(DemoPeople::SeedLockKey);
         DemoWorld world(db, users, images, clock);
-        if (!world.seedOnce(demoLat, demoLng, &error))
+        const bool seeded = world.seedOnce(demoLat, demoLng, &error);
+        db.unlock(DemoPeople::SeedLockKey);
+        if (!seeded)
             return fail(error);
     }
     Ledger ledger(db, clock);
@@ -266,6 +282,7 @@ int ServiceMain::run(int argc, char **argv)
         book.lapseDue();
         if (demo)
             demoPeople.tick();
+        push.forgetEndedInstances();
     });
     sweepTimer.start(demo ? 1000 : 30000);
 

@@ -5,7 +5,9 @@
 ServiceTransaction::ServiceTransaction(ServiceDatabase &db)
     : m_db(db)
 {
-    m_active = m_db.exec(QStringLiteral("BEGIN IMMEDIATE")).has_value();
+    // PostgreSQL takes row locks as the statements reach the rows (and the UPDATEs carry the
+    // state they expect); SQLite has one writer, so take the write lock at once.
+    m_active = m_db.exec(m_db.isPostgres() ? QStringLiteral("BEGIN") : QStringLiteral("BEGIN IMMEDIATE")).has_value();
 }
 
 ServiceTransaction::~ServiceTransaction()

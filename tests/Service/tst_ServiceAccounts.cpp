@@ -424,9 +424,8 @@ private Q_SLOTS:
         const QString password = QStringLiteral("plainsecret77");
         const auto account = service->registerUser(freshNumber(), password);
         QVERIFY(account.isValid());
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("peek"));
-        db.setDatabaseName(service->dataDir() + QStringLiteral("/zelvo.sqlite"));
-        QVERIFY(db.open());
+        QSqlDatabase db = service->openDatabase(QStringLiteral("peek"));
+        QVERIFY(db.isOpen());
         {
             QSqlQuery q(db);
             QVERIFY(q.prepare(
@@ -472,15 +471,13 @@ private Q_SLOTS:
 
     void keepsDataAcrossRestarts()
     {
-        QTemporaryDir dir;
         const QString number = freshNumber();
-        {
-            ZVServiceFixture first(true, { QStringLiteral("--data-dir"), dir.path() });
-            QVERIFY(first.isRunning());
-            QVERIFY(first.registerUser(number, QStringLiteral("persist1")).isValid());
-            QVERIFY(first.stop());
-        }
-        ZVServiceFixture second(true, { QStringLiteral("--data-dir"), dir.path() });
+        // The first one's store (data folder or database) outlives its process.
+        ZVServiceFixture first;
+        QVERIFY(first.isRunning());
+        QVERIFY(first.registerUser(number, QStringLiteral("persist1")).isValid());
+        QVERIFY(first.stop());
+        ZVServiceFixture second(first, {});
         QVERIFY(second.isRunning());
         QVERIFY(second.login(number, QStringLiteral("persist1")).isValid());
     }

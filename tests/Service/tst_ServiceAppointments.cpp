@@ -152,12 +152,9 @@ private:
     // The service's own books, read from its database file.
     struct Books {
         QSqlDatabase db;
-        explicit Books(const QString &dataDir)
+        explicit Books(const ZVServiceFixture &service)
         {
-            db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("books"));
-            db.setDatabaseName(dataDir + QStringLiteral("/zelvo.sqlite"));
-            db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_BUSY_TIMEOUT=5000"));
-            db.open();
+            db = service.openDatabase(QStringLiteral("books"), true);
         }
         ~Books()
         {
@@ -189,8 +186,10 @@ private:
     int runAdmin(const QStringList &args, QByteArray *out = nullptr)
     {
         QProcess admin;
-        admin.start(QStringLiteral(ZV_SERVICE_BINARY),
-            QStringList { QStringLiteral("admin"), QStringLiteral("--data-dir"), service->dataDir() } + args);
+        QStringList store { QStringLiteral("--data-dir"), service->dataDir() };
+        if (!service->databaseUrl().isEmpty())
+            store = QStringList { QStringLiteral("--database"), service->databaseUrl() };
+        admin.start(QStringLiteral(ZV_SERVICE_BINARY), QStringList { QStringLiteral("admin") } + store + args);
         if (!admin.waitForFinished(20000))
             return -1;
         if (out)
@@ -304,7 +303,7 @@ private Q_SLOTS:
         QFETCH(QString, finalState);
         QFETCH(qint64, escrow);
 
-        Books books(service->dataDir());
+        Books books(*service);
         const qint64 feeBefore = books.fee();
         Pair p { user(*service, 500), user(*service, 0, price), {} };
         const QJsonObject asked = ask(*service, p.asker, p.receiver, price);
@@ -772,10 +771,8 @@ private Q_SLOTS:
         QCOMPARE(coins(demo, newcomer), 500); // welcome coins, through the ledger
         const Account person = user(demo, 0);
         {
-            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("seed"));
-            db.setDatabaseName(demo.dataDir() + QStringLiteral("/zelvo.sqlite"));
-            db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
-            QVERIFY(db.open());
+            QSqlDatabase db = demo.openDatabase(QStringLiteral("seed"));
+            QVERIFY(db.isOpen());
             QSqlQuery q(db);
             q.prepare(QStringLiteral("INSERT INTO demo_people (uid) VALUES (?)"));
             q.addBindValue(person.uid);

@@ -309,10 +309,8 @@ private Q_SLOTS:
         QCOMPARE(doubleWins, 0);
         QCOMPARE(unexpected, 0);
 
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("books"));
-        db.setDatabaseName(service->dataDir() + QStringLiteral("/zelvo.sqlite"));
-        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_BUSY_TIMEOUT=5000"));
-        QVERIFY(db.open());
+        QSqlDatabase db = service->openDatabase(QStringLiteral("books"), true);
+        QVERIFY(db.isOpen());
         const auto value = [&](const QString &sql, const QVariantList &binds = {}) {
             QSqlQuery q(db);
             q.prepare(sql);

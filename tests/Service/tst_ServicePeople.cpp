@@ -395,10 +395,9 @@ private Q_SLOTS:
                 reporter.token);
         };
         const auto stored = [&] {
-            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("reports"));
-            db.setDatabaseName(service->dataDir() + QStringLiteral("/zelvo.sqlite"));
+            QSqlDatabase db = service->openDatabase(QStringLiteral("reports"));
             int count = -1;
-            if (db.open()) {
+            if (db.isOpen()) {
                 QSqlQuery q(db);
                 q.prepare(QStringLiteral("SELECT COUNT(*) FROM reports WHERE reporter = ?"));
                 q.addBindValue(reporter.uid.toLongLong());
