@@ -24,6 +24,7 @@
 #include "ServiceClock.h"
 #include "ServiceContext.h"
 #include "ServiceDatabase.h"
+#include "ServiceRequest.h"
 #include "ServiceRouter.h"
 #include "ServiceServer.h"
 #include "SessionStore.h"
@@ -131,11 +132,15 @@ int ServiceMain::run(int argc, char **argv)
     const QCommandLineOption databaseOption(QStringLiteral("database"),
         QStringLiteral("The store: postgresql://USER@HOST:PORT/DB; without it a SQLite file in the data folder."),
         QStringLiteral("URL"));
+    const QCommandLineOption publicOption(QStringLiteral("public-url"),
+        QStringLiteral("The address clients reach the service at, behind a proxy (https://HOST/): the base of every "
+                       "address in the replies."),
+        QStringLiteral("URL"));
     const QCommandLineOption connectionsOption(QStringLiteral("max-connections"),
         QStringLiteral("Open connections at most; more are answered 503 and closed."), QStringLiteral("N"),
         QStringLiteral("512"));
     parser.addOptions({ listenOption, dataOption, devOption, latestOption, updateOption, demoOption, walletOption,
-        idleOption, connectionsOption, databaseOption });
+        idleOption, connectionsOption, databaseOption, publicOption });
     parser.process(app);
 
     const QString latestVersion = parser.value(latestOption).trimmed();
@@ -187,6 +192,14 @@ int ServiceMain::run(int argc, char **argv)
     if (iterations < PasswordHasher::DefaultIterations)
         std::fprintf(stderr, "zelvo-service: password hashing lowered to %d rounds (test setting)\n", iterations);
 
+    if (parser.isSet(publicOption)) {
+        const QUrl publicUrl(parser.value(publicOption), QUrl::StrictMode);
+        if (!publicUrl.isValid() || publicUrl.host().isEmpty() || !publicUrl.path(QUrl::FullyEncoded).endsWith(QLatin1Char('/'))
+            || publicUrl.hasQuery() || publicUrl.hasFragment()
+            || (publicUrl.scheme() != QLatin1String("http") && publicUrl.scheme() != QLatin1String("https")))
+            return fail(QStringLiteral("--public-url wants an http or https URL ending in /"));
+        ServiceRequest::setPublicBase(publicUrl.toString(QUrl::FullyEncoded));
+    }
     const QString databaseUrl = parser.value(databaseOption).trimmed();
     if (!databaseUrl.isEmpty() && !ServiceDatabase::isPostgresUrl(databaseUrl))
         return fail(QStringLiteral("--database wants postgresql://USER@HOST:PORT/DB"));

@@ -59,6 +59,8 @@ public:
 
     bool isRunning() const;
     QString apiBase() const { return m_base; } // "http://127.0.0.1:PORT/"
+    // Sends the helpers' requests to `base` instead (a proxy in front of the service).
+    void setApiBase(const QString &base) { m_base = base; }
     QString webBase() const { return m_base + QStringLiteral("web/"); }
     quint16 port() const { return m_port; }
     QString dataDir() const { return m_dataPath; }
