@@ -2,7 +2,6 @@
 
 #include <QList>
 #include <QString>
-#include <QVariantList>
 
 #include <optional>
 
@@ -28,7 +27,6 @@ public:
 
 private:
     std::optional<QList<qint64>> nearestByIndex(double lat, double lng, const Filter &filter, int offset, int limit);
-    std::optional<QList<qint64>> ids(const QString &sql, const QVariantList &binds);
 
     ServiceDatabase &m_db;
 };

@@ -1,5 +1,6 @@
 #include "ServiceDatabase.h"
 
+#include <QHash>
 #include <QRegularExpression>
 #include <QSqlDriver>
 #include <QSqlError>
@@ -304,6 +305,52 @@ QStringList postgresStatements(const QString &sqlite)
     return { sql };
 }
 
+// Statements PostgreSQL runs at the end of a step, beyond the shared ones (by step number).
+const QHash<int, QStringList> &postgresExtras()
+{
+    static const QHash<int, QStringList> extras = {
+        { 5,
+            {
+                // People nearby come straight off one index walk in distance order (KNN): the
+                // list's filters and the hidden flag live beside each position, kept up to date
+                // by triggers, so that the walk filters as it goes (btree_gist puts the text and
+                // number columns in the same GiST index) instead of joining and sorting everyone.
+                QStringLiteral("ALTER TABLE user_positions ADD COLUMN sex TEXT NOT NULL DEFAULT '0', ADD COLUMN age "
+                               "BIGINT, ADD COLUMN city TEXT NOT NULL DEFAULT '', ADD COLUMN hidden BOOLEAN NOT NULL "
+                               "DEFAULT FALSE"),
+                QStringLiteral("UPDATE user_positions g SET sex = u.sex, age = u.age, city = u.city, hidden = "
+                               "COALESCE(p.hide_profile, 0) <> 0 FROM users u LEFT JOIN profiles p ON p.uid = u.id "
+                               "WHERE u.id = g.id"),
+                QStringLiteral(R"(CREATE FUNCTION zelvo_position_terms() RETURNS trigger LANGUAGE plpgsql AS $$
+                BEGIN
+                    SELECT u.sex, u.age, u.city, COALESCE(p.hide_profile, 0) <> 0
+                        INTO NEW.sex, NEW.age, NEW.city, NEW.hidden
+                        FROM users u LEFT JOIN profiles p ON p.uid = u.id WHERE u.id = NEW.id;
+                    RETURN NEW;
+                END $$)"),
+                QStringLiteral("CREATE TRIGGER user_positions_terms BEFORE INSERT OR UPDATE OF position ON "
+                               "user_positions FOR EACH ROW EXECUTE FUNCTION zelvo_position_terms()"),
+                QStringLiteral(R"(CREATE FUNCTION zelvo_user_terms() RETURNS trigger LANGUAGE plpgsql AS $$
+                BEGIN
+                    UPDATE user_positions SET sex = NEW.sex, age = NEW.age, city = NEW.city WHERE id = NEW.id;
+                    RETURN NULL;
+                END $$)"),
+                QStringLiteral("CREATE TRIGGER users_position_terms AFTER UPDATE OF sex, age, city ON users FOR EACH "
+                               "ROW EXECUTE FUNCTION zelvo_user_terms()"),
+                QStringLiteral(R"(CREATE FUNCTION zelvo_profile_terms() RETURNS trigger LANGUAGE plpgsql AS $$
+                BEGIN
+                    UPDATE user_positions SET hidden = COALESCE(NEW.hide_profile, 0) <> 0 WHERE id = NEW.uid;
+                    RETURN NULL;
+                END $$)"),
+                QStringLiteral("CREATE TRIGGER profiles_position_terms AFTER INSERT OR UPDATE OF hide_profile ON "
+                               "profiles FOR EACH ROW EXECUTE FUNCTION zelvo_profile_terms()"),
+                QStringLiteral("CREATE INDEX user_positions_filtered ON user_positions USING GIST (sex, city, age, "
+                               "position)"),
+            } },
+    };
+    return extras;
+}
+
 // The one failure a second try may get past: a lost race, not a broken statement.
 thread_local bool lastRetryable = false;
 
@@ -467,10 +514,13 @@ bool ServiceDatabase::migrate(QString *error)
             return fail(QStringLiteral("cannot take the migration lock"));
         // Creating the extension needs a database owner; a service running with fewer rights
         // finds it made already (the README's set-up does it).
-        if (!scalar(QStringLiteral("SELECT 1 FROM pg_extension WHERE extname = 'postgis'")).isValid()
-            && !exec(QStringLiteral("CREATE EXTENSION IF NOT EXISTS postgis"))) {
-            unlock(MigrationLockKey);
-            return fail(QStringLiteral("the database has no PostGIS (as its owner: CREATE EXTENSION postgis)"));
+        for (const char *extension : { "postgis", "btree_gist" }) {
+            const QString name = QString::fromLatin1(extension);
+            if (!scalar(QStringLiteral("SELECT 1 FROM pg_extension WHERE extname = ?"), { name }).isValid()
+                && !exec(QStringLiteral("CREATE EXTENSION IF NOT EXISTS %1").arg(name))) {
+                unlock(MigrationLockKey);
+                return fail(QStringLiteral("the database has no %1 (as its owner: CREATE EXTENSION %1)").arg(name));
+            }
         }
     }
     const bool ok = [&] {
@@ -488,6 +538,10 @@ bool ServiceDatabase::migrate(QString *error)
             for (const QString &sql : steps.at(version)) {
                 const QStringList statements = pg ? postgresStatements(sql) : QStringList { sql };
                 for (const QString &statement : statements)
+                    stepOk = stepOk && exec(statement).has_value();
+            }
+            if (pg) {
+                for (const QString &statement : postgresExtras().value(version + 1))
                     stepOk = stepOk && exec(statement).has_value();
             }
             stepOk = stepOk

@@ -62,19 +62,21 @@ if [ -x "$pg_bin/initdb" ] && [ -z "${ZV_TEST_DATABASE_URL:-}" ]; then
   if $pg_as "$pg_bin/initdb" -D "$pg_data" -U postgres --auth=trust -E UTF8 --locale=C.UTF-8 \
       >"$scratch/pg/initdb.log" 2>&1; then
     pg_port=""
+    # Durability is worth nothing in a cluster that is deleted afterwards; benchmarks that
+    # compare stores set ZV_TEST_PG_SETTINGS (for example "-c synchronous_commit=off").
+    pg_settings="${ZV_TEST_PG_SETTINGS:--c fsync=off -c synchronous_commit=off -c full_page_writes=off}"
     for _ in 1 2 3 4 5; do
       port=$((20000 + RANDOM % 40000))
-      # Durability is worth nothing in a cluster that is deleted afterwards.
       if $pg_as "$pg_bin/pg_ctl" -D "$pg_data" -w -t 30 -l "$scratch/pg/server.log" \
-          -o "-c listen_addresses=127.0.0.1 -p $port -k $scratch/pg -c fsync=off -c synchronous_commit=off \
-              -c full_page_writes=off -c max_connections=400 -c shared_buffers=128MB" start >/dev/null 2>&1; then
+          -o "-c listen_addresses=127.0.0.1 -p $port -k $scratch/pg $pg_settings -c max_connections=400 \
+              -c shared_buffers=128MB" start >/dev/null 2>&1; then
         pg_port=$port
         break
       fi
     done
     psql_at=("$pg_bin/psql" -X -q -v ON_ERROR_STOP=1 -h 127.0.0.1 -p "$pg_port" -U postgres)
     if [ -n "$pg_port" ] && "${psql_at[@]}" -d postgres -c "CREATE DATABASE zelvo_template" >"$scratch/pg/template.log" 2>&1 \
-        && "${psql_at[@]}" -d zelvo_template -c "CREATE EXTENSION postgis" >>"$scratch/pg/template.log" 2>&1; then
+        && "${psql_at[@]}" -d zelvo_template -c "CREATE EXTENSION postgis" -c "CREATE EXTENSION btree_gist" >>"$scratch/pg/template.log" 2>&1; then
       export ZV_TEST_DATABASE_URL="postgresql://postgres@127.0.0.1:$pg_port/postgres"
       export ZV_TEST_DATABASE_TEMPLATE=zelvo_template
     else
