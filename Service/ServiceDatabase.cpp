@@ -476,6 +476,10 @@ void ServiceDatabase::close()
 {
     if (m_connection.isEmpty())
         return;
+    {
+        QMutexLocker locker(&m_statementsMutex);
+        m_statements.clear();
+    }
     const QStringList names = QSqlDatabase::connectionNames();
     for (const QString &name : names) {
         if (!name.startsWith(m_connection + QStringLiteral("-t")))
@@ -558,10 +562,11 @@ bool ServiceDatabase::migrate(QString *error)
     return ok;
 }
 
-std::optional<QSqlQuery> ServiceDatabase::exec(const QString &sql, const QVariantList &values)
+std::optional<ServiceQuery> ServiceDatabase::exec(const QString &sql, const QVariantList &values)
 {
-    QSqlQuery query(database());
-    const auto failed = [&](const char *what) {
+    constexpr qsizetype MaxStatements = 512;
+    QSqlDatabase db = database();
+    const auto failed = [&](const QSqlQuery &query, const char *what) {
         const QSqlError error = query.lastError();
         const QString code = error.nativeErrorCode();
         if (m_engine == Engine::PostgreSQL ? (code == QLatin1String("40001") || code == QLatin1String("40P01"))
@@ -572,23 +577,55 @@ std::optional<QSqlQuery> ServiceDatabase::exec(const QString &sql, const QVarian
     // Without values the statement runs as it is: PostgreSQL prepares only queries and
     // changes, not BEGIN, SET or the schema statements.
     if (values.isEmpty()) {
-        if (!query.exec(sql)) {
-            failed("statement failed");
+        auto query = std::make_shared<QSqlQuery>(db);
+        if (!query->exec(sql)) {
+            failed(*query, "statement failed");
             return std::nullopt;
         }
-        return query;
+        return ServiceQuery(std::move(query), nullptr);
     }
-    if (!query.prepare(sql)) {
-        failed("cannot prepare statement");
+
+    const QString connection = db.connectionName();
+    std::shared_ptr<QSqlQuery> query;
+    bool cached = false;
+    {
+        QMutexLocker locker(&m_statementsMutex);
+        auto &statements = m_statements[connection];
+        const auto found = statements.find(sql);
+        if (found != statements.end() && found->lease.expired()) {
+            query = found->query;
+            cached = true;
+        }
+    }
+    if (!cached) {
+        query = std::make_shared<QSqlQuery>(db);
+        if (!query->prepare(sql)) {
+            failed(*query, "cannot prepare statement");
+            return std::nullopt;
+        }
+    }
+    for (qsizetype i = 0; i < values.size(); ++i)
+        query->bindValue(int(i), values.at(i));
+    if (!query->exec()) {
+        failed(*query, "statement failed");
+        // A statement that failed may have lost its connection: prepare it afresh next time.
+        QMutexLocker locker(&m_statementsMutex);
+        m_statements[connection].remove(sql);
         return std::nullopt;
     }
-    for (const QVariant &value : values)
-        query.addBindValue(value);
-    if (!query.exec()) {
-        failed("statement failed");
-        return std::nullopt;
+    // The lease ends with the last copy the caller holds; the result is then let go, so a
+    // kept statement holds no read open (SQLite) between runs.
+    std::shared_ptr<void> lease(nullptr, [query](void *) { query->finish(); });
+    QMutexLocker locker(&m_statementsMutex);
+    auto &statements = m_statements[connection];
+    const auto found = statements.find(sql);
+    if (found != statements.end()) {
+        if (cached || found->lease.expired())
+            found->lease = lease;
+    } else if (statements.size() < MaxStatements) {
+        statements.insert(sql, Statement { query, lease });
     }
-    return query;
+    return ServiceQuery(query, std::move(lease));
 }
 
 bool ServiceDatabase::takeRetryableFailure()

@@ -1,11 +1,38 @@
 #pragma once
 
+#include <QHash>
+#include <QMutex>
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QString>
 #include <QVariantList>
 
+#include <memory>
 #include <optional>
+
+// A query's result as ServiceDatabase::exec hands it out. While one is held, the prepared
+// statement behind it is not reused for another run.
+class ServiceQuery {
+public:
+    ServiceQuery(std::shared_ptr<QSqlQuery> query, std::shared_ptr<void> lease)
+        : m_query(std::move(query))
+        , m_lease(std::move(lease))
+    {
+    }
+
+    bool next() { return m_query->next(); }
+    QVariant value(int index) const { return m_query->value(index); }
+    void finish() { m_query->finish(); }
+    int numRowsAffected() const { return m_query->numRowsAffected(); }
+    QSqlRecord record() const { return m_query->record(); }
+    QVariant lastInsertId() const { return m_query->lastInsertId(); }
+    operator const QSqlQuery &() const { return *m_query; }
+
+private:
+    std::shared_ptr<QSqlQuery> m_query;
+    std::shared_ptr<void> m_lease;
+};
 
 // The service's store: a SQLite file (WAL journal, foreign keys on) by default, or a
 // PostgreSQL database named by a postgresql:// URL. The schema is brought up to date by
@@ -38,7 +65,9 @@ public:
     int schemaVersion();
 
     // Runs `sql` with the values bound in order; none on failure (logged without values).
-    std::optional<QSqlQuery> exec(const QString &sql, const QVariantList &values = {});
+    // Statements with values are prepared once per connection and kept (at most a few hundred
+    // texts): on PostgreSQL that spares the PREPARE and DEALLOCATE round trips of each run.
+    std::optional<ServiceQuery> exec(const QString &sql, const QVariantList &values = {});
     // Runs an INSERT and answers the new row's id (0 for a table without one), or -1.
     qint64 insert(const QString &sql, const QVariantList &values = {});
     // The first column of the first row, or an invalid QVariant.
@@ -78,6 +107,13 @@ private:
     bool configure(QSqlDatabase &db, QString *error);
     bool migrate(QString *error);
     QString threadConnectionName() const;
+
+    struct Statement {
+        std::shared_ptr<QSqlQuery> query;
+        std::weak_ptr<void> lease;
+    };
+    QMutex m_statementsMutex;
+    QHash<QString, QHash<QString, Statement>> m_statements; // connection -> SQL -> prepared
 
     Engine m_engine = Engine::SQLite;
     QString m_connection; // prefix of the per-thread connection names
