@@ -57,9 +57,8 @@ bool InstanceBus::start(QString *error)
         return false;
     }
     connect(driver, &QSqlDriver::notification, this,
-        [this](const QString &name, QSqlDriver::NotificationSource, const QVariant &payload) {
-            received(name, payload);
-        });
+        [this](
+            const QString &name, QSqlDriver::NotificationSource, const QVariant &payload) { received(name, payload); });
     return true;
 }
 

@@ -95,8 +95,9 @@ bool Ledger::lockAccounts(QStringList accounts)
     accounts.sort();
     accounts.removeDuplicates();
     for (const QString &account : std::as_const(accounts)) {
-        if (!m_db.exec(QStringLiteral("INSERT INTO coin_accounts (account, balance) VALUES (?, 0) ON CONFLICT (account) "
-                                      "DO UPDATE SET balance = coin_accounts.balance"),
+        if (!m_db.exec(
+                QStringLiteral("INSERT INTO coin_accounts (account, balance) VALUES (?, 0) ON CONFLICT (account) "
+                               "DO UPDATE SET balance = coin_accounts.balance"),
                 { account }))
             return false;
     }

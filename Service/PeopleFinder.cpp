@@ -112,7 +112,8 @@ std::optional<QList<qint64>> PeopleFinder::nearestByIndex(
     // that order only for the distance alone; equal distances are put in id order here.
     const QString point = QStringLiteral("CAST(ST_SetSRID(ST_MakePoint(?, ?), 4326) AS geography)");
     QVariantList binds { lng, lat, filter.exclude };
-    QString sql = QStringLiteral("SELECT id, position <-> %1 FROM user_positions WHERE NOT hidden AND id <> ?").arg(point);
+    QString sql
+        = QStringLiteral("SELECT id, position <-> %1 FROM user_positions WHERE NOT hidden AND id <> ?").arg(point);
     if (filter.sex) {
         sql += QStringLiteral(" AND sex = ?");
         binds << QString::number(*filter.sex);

@@ -8,8 +8,8 @@
 class ServiceDatabase;
 
 // Finds the people a user may meet: nearest first from a position (served from the R*Tree
-// of last known positions on SQLite, the PostGIS GiST index on PostgreSQL), or most recently active first without one. Hidden profiles and
-// the asking user are never among them.
+// of last known positions on SQLite, the PostGIS GiST index on PostgreSQL), or most recently active first without one.
+// Hidden profiles and the asking user are never among them.
 class PeopleFinder {
 public:
     struct Filter {

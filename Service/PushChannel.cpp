@@ -121,9 +121,10 @@ bool PushChannel::bindToken(const QString &token, qint64 uid)
         return false;
     // Only if nobody bound it meanwhile (another instance's login).
     auto updated = other == 0
-        ? m_db.exec(QStringLiteral("UPDATE push_channels SET uid = ? WHERE token_hash = ? AND uid IS NULL"), { uid, hash })
+        ? m_db.exec(
+            QStringLiteral("UPDATE push_channels SET uid = ? WHERE token_hash = ? AND uid IS NULL"), { uid, hash })
         : m_db.exec(
-              QStringLiteral("UPDATE push_channels SET uid = ? WHERE token_hash = ? AND uid = ?"), { uid, hash, other });
+            QStringLiteral("UPDATE push_channels SET uid = ? WHERE token_hash = ? AND uid = ?"), { uid, hash, other });
     return updated && updated->numRowsAffected() == 1;
 }
 
@@ -136,8 +137,8 @@ int PushChannel::sendHere(qint64 uid, const QJsonObject &payload)
 {
     if (m_byToken.isEmpty())
         return 0;
-    auto rows = m_db.exec(
-        QStringLiteral("SELECT token_hash FROM push_channels WHERE uid = ? AND instance = ?"), { uid, m_db.instanceId() });
+    auto rows = m_db.exec(QStringLiteral("SELECT token_hash FROM push_channels WHERE uid = ? AND instance = ?"),
+        { uid, m_db.instanceId() });
     if (!rows)
         return 0;
     const QJsonObject message { { QStringLiteral("type"), QStringLiteral("push") },
@@ -164,7 +165,8 @@ int PushChannel::sendToUser(qint64 uid, const QJsonObject &payload)
     rows->finish();
     int sent = here > 0 ? sendHere(uid, payload) : 0;
     if (elsewhere > 0 && m_bus
-        && m_bus->publish(QStringLiteral("push"), { { QStringLiteral("uid"), uid }, { QStringLiteral("payload"), payload } }))
+        && m_bus->publish(
+            QStringLiteral("push"), { { QStringLiteral("uid"), uid }, { QStringLiteral("payload"), payload } }))
         sent += elsewhere;
     return sent;
 }

@@ -55,8 +55,9 @@ bool printQuery(ServiceDatabase &db, const QString &sql)
 
 int usage()
 {
-    std::fprintf(
-        stderr, "usage: zelvo-service admin [--data-dir DIR | --database URL] disputes | complaints | reports | settle EID REFUND\n");
+    std::fprintf(stderr,
+        "usage: zelvo-service admin [--data-dir DIR | --database URL] disputes | complaints | reports | settle EID "
+        "REFUND\n");
     return 2;
 }
 
@@ -70,7 +71,8 @@ int ServiceAdmin::run(int argc, char **argv)
     const QCommandLineOption dataOption(
         QStringLiteral("data-dir"), QStringLiteral("Folder of the database."), QStringLiteral("DIR"));
     const QCommandLineOption databaseOption(QStringLiteral("database"),
-        QStringLiteral("The service's PostgreSQL database instead of the folder's SQLite file."), QStringLiteral("URL"));
+        QStringLiteral("The service's PostgreSQL database instead of the folder's SQLite file."),
+        QStringLiteral("URL"));
     parser.addOption(dataOption);
     parser.addOption(databaseOption);
     parser.addPositionalArgument(QStringLiteral("admin"), QStringLiteral("admin"));

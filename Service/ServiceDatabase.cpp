@@ -528,11 +528,11 @@ bool ServiceDatabase::migrate(QString *error)
         }
     }
     const bool ok = [&] {
-        const QString created = pg ? QStringLiteral("CAST(EXTRACT(EPOCH FROM now()) AS BIGINT)")
-                                   : QStringLiteral("strftime('%s','now')");
+        const QString created
+            = pg ? QStringLiteral("CAST(EXTRACT(EPOCH FROM now()) AS BIGINT)") : QStringLiteral("strftime('%s','now')");
         if (!exec(QStringLiteral("CREATE TABLE IF NOT EXISTS schema_version (version INTEGER NOT NULL, applied_time "
                                  "INTEGER NOT NULL DEFAULT (%1))")
-                    .arg(created)))
+                      .arg(created)))
             return fail(QStringLiteral("cannot create schema_version"));
         const auto &steps = migrations();
         for (int version = schemaVersion(); version < steps.size(); ++version) {
@@ -684,7 +684,7 @@ bool ServiceDatabase::hasTable(const QString &name)
 {
     return (m_engine == Engine::PostgreSQL
             ? scalar(QStringLiteral("SELECT 1 FROM pg_tables WHERE schemaname = current_schema() AND tablename = ?"),
-                  { name })
+                { name })
             : scalar(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?"), { name }))
         .isValid();
 }

@@ -194,8 +194,9 @@ int ServiceMain::run(int argc, char **argv)
 
     if (parser.isSet(publicOption)) {
         const QUrl publicUrl(parser.value(publicOption), QUrl::StrictMode);
-        if (!publicUrl.isValid() || publicUrl.host().isEmpty() || !publicUrl.path(QUrl::FullyEncoded).endsWith(QLatin1Char('/'))
-            || publicUrl.hasQuery() || publicUrl.hasFragment()
+        if (!publicUrl.isValid() || publicUrl.host().isEmpty()
+            || !publicUrl.path(QUrl::FullyEncoded).endsWith(QLatin1Char('/')) || publicUrl.hasQuery()
+            || publicUrl.hasFragment()
             || (publicUrl.scheme() != QLatin1String("http") && publicUrl.scheme() != QLatin1String("https")))
             return fail(QStringLiteral("--public-url wants an http or https URL ending in /"));
         ServiceRequest::setPublicBase(publicUrl.toString(QUrl::FullyEncoded));

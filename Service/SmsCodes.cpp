@@ -100,7 +100,8 @@ SmsCodes::Check SmsCodes::check(const QString &number, const QString &code)
 void SmsCodes::consume(const QString &number)
 {
     // The row stays so the one-per-minute rule still holds; the hash is what made it usable.
-    m_db.exec(QStringLiteral("UPDATE sms_codes SET code_hash = %1, dev_code = NULL WHERE username = ?").arg(m_db.emptyBlob()),
+    m_db.exec(
+        QStringLiteral("UPDATE sms_codes SET code_hash = %1, dev_code = NULL WHERE username = ?").arg(m_db.emptyBlob()),
         { number });
 }
 

@@ -8,9 +8,9 @@
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QElapsedTimer>
+#include <QHostAddress>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QHostAddress>
 #include <QTcpSocket>
 #include <QTimeZone>
 #include <QUrl>
@@ -198,9 +198,10 @@ void BM_AppointmentFlows(benchmark::State &state)
         state.counters["p50_ms"] = p50;
         state.counters["requests"] = double(lat.size());
         state.counters["failures"] = run.failures();
-        std::printf("%s: appointment flows: %d in %.2f s = %.0f flows/s; per request p50 %.2f ms, p99 %.2f ms; %d failed\n",
-            qPrintable(instances->describe()), Flows - run.failures(), seconds, double(Flows - run.failures()) / seconds,
-            p50, p99, run.failures());
+        std::printf(
+            "%s: appointment flows: %d in %.2f s = %.0f flows/s; per request p50 %.2f ms, p99 %.2f ms; %d failed\n",
+            qPrintable(instances->describe()), Flows - run.failures(), seconds,
+            double(Flows - run.failures()) / seconds, p50, p99, run.failures());
     }
 }
 BENCHMARK(BM_AppointmentFlows)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);

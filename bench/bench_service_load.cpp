@@ -109,7 +109,8 @@ int main(int argc, char **argv)
         constexpr int Seconds = 10;
         const std::string login = ZVBlockingConnection::post(QStringLiteral("Api/user_login"), QString(),
             "username=" + account.username.toUtf8() + "&password=secret123");
-        const std::string cheap = ZVBlockingConnection::post(QStringLiteral("Api/user_check"), QString(), "username=13800000002");
+        const std::string cheap
+            = ZVBlockingConnection::post(QStringLiteral("Api/user_check"), QString(), "username=13800000002");
         std::vector<Run> runs(Logins);
         std::vector<std::thread> threads;
         const auto until = Clock::now() + std::chrono::seconds(Seconds);

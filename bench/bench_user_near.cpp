@@ -152,7 +152,8 @@ void load(ZVServiceInstances &instances, const QList<ZVServiceFixture::Account> 
     for (const auto &t : times)
         all.insert(all.end(), t.begin(), t.end());
     std::sort(all.begin(), all.end());
-    const auto percentile = [&](double p) { return all.empty() ? 0.0 : all[std::min(all.size() - 1, size_t(p * double(all.size())))]; };
+    const auto percentile
+        = [&](double p) { return all.empty() ? 0.0 : all[std::min(all.size() - 1, size_t(p * double(all.size())))]; };
     std::printf("%s: Api/user_near, three filters, page %d, %lld connections, %d s: %.0f req/s, p50 %.2f ms, p99 %.2f "
                 "ms, failures %ld\n",
         qPrintable(instances.describe()), page, static_cast<long long>(askers.size()), seconds,

@@ -152,10 +152,7 @@ private:
     // The service's own books, read from its database file.
     struct Books {
         QSqlDatabase db;
-        explicit Books(const ZVServiceFixture &service)
-        {
-            db = service.openDatabase(QStringLiteral("books"), true);
-        }
+        explicit Books(const ZVServiceFixture &service) { db = service.openDatabase(QStringLiteral("books"), true); }
         ~Books()
         {
             db.close();

@@ -97,7 +97,8 @@ private Q_SLOTS:
     {
         if (!ZVServiceFixture::onPostgres())
             QSKIP("several instances behind nginx share a PostgreSQL database; SQLite serves one instance");
-        const QString nginxBinary = QStandardPaths::findExecutable(QStringLiteral("nginx"), { QStringLiteral("/usr/sbin") });
+        const QString nginxBinary
+            = QStandardPaths::findExecutable(QStringLiteral("nginx"), { QStringLiteral("/usr/sbin") });
         if (nginxBinary.isEmpty())
             QSKIP("nginx is not installed (Debian package nginx)");
         if (!run(QStringLiteral("openssl"),
@@ -180,10 +181,11 @@ private Q_SLOTS:
         const Account bob = a->registerUser(QStringLiteral("13912340002"));
         QVERIFY(alice.isValid() && bob.isValid());
         const QJsonObject login = post(QStringLiteral("Api/user_login"),
-            { { QStringLiteral("username"), alice.username }, { QStringLiteral("password"), QStringLiteral("secret123") },
-                { QStringLiteral("token"), pushToken } });
+            { { QStringLiteral("username"), alice.username },
+                { QStringLiteral("password"), QStringLiteral("secret123") }, { QStringLiteral("token"), pushToken } });
         QCOMPARE(status(login), 0);
-        const QString aliceToken = login.value(QStringLiteral("data")).toObject().value(QStringLiteral("usertoken")).toString();
+        const QString aliceToken
+            = login.value(QStringLiteral("data")).toObject().value(QStringLiteral("usertoken")).toString();
         QVERIFY(a->creditCoins(bob.uid, 300));
         QVERIFY(a->setPrice(alice.uid, QStringLiteral("100")));
 
@@ -195,8 +197,9 @@ private Q_SLOTS:
                 token);
         };
         QCOMPARE(status(near(alice, QStringLiteral("31.2304"), QStringLiteral("121.4737"), aliceToken)), 0);
-        const QJsonArray people
-            = near(bob, QStringLiteral("31.2310"), QStringLiteral("121.4740"), bob.token).value(QStringLiteral("data")).toArray();
+        const QJsonArray people = near(bob, QStringLiteral("31.2310"), QStringLiteral("121.4740"), bob.token)
+                                      .value(QStringLiteral("data"))
+                                      .toArray();
         QVERIFY(!people.isEmpty());
         QCOMPARE(people.first().toObject().value(QStringLiteral("uid")).toString(), alice.uid);
 
@@ -205,13 +208,13 @@ private Q_SLOTS:
         const QJsonObject asked = post(QStringLiteral("Api/dating_event_ask"),
             { { QStringLiteral("uid_ask"), bob.uid }, { QStringLiteral("uid_recv"), alice.uid },
                 { QStringLiteral("begindate"), day }, { QStringLiteral("enddate"), day },
-                { QStringLiteral("coins"), QStringLiteral("100") }, { QStringLiteral("content"), QStringLiteral("你好") },
+                { QStringLiteral("coins"), QStringLiteral("100") },
+                { QStringLiteral("content"), QStringLiteral("你好") },
                 { QStringLiteral("address"), QStringLiteral("南京路1号") } },
             bob.token);
         QCOMPARE(status(asked), 0);
         const QString eid = asked.value(QStringLiteral("data")).toObject().value(QStringLiteral("id")).toString();
-        QVERIFY(QTest::qWaitFor(
-            [&] { return !alerts.filter(QStringLiteral("向您发起了约会邀请")).isEmpty(); }, 10000));
+        QVERIFY(QTest::qWaitFor([&] { return !alerts.filter(QStringLiteral("向您发起了约会邀请")).isEmpty(); }, 10000));
         const auto act = [&](const QString &path, const Account &who, const Account &other, const QString &token) {
             return status(post(path,
                 { { QStringLiteral("eid"), eid }, { QStringLiteral("uid"), who.uid },

@@ -59,11 +59,12 @@ private:
                 if (m.value(QStringLiteral("type")).toString() == QLatin1String("token"))
                     token = m.value(QStringLiteral("token")).toString();
                 else if (m.value(QStringLiteral("type")).toString() == QLatin1String("push"))
-                    alerts << m.value(QStringLiteral("payload")).toObject().value(QStringLiteral("user_msg")).toString();
+                    alerts
+                        << m.value(QStringLiteral("payload")).toObject().value(QStringLiteral("user_msg")).toString();
             });
             QObject::connect(&socket, &QWebSocket::connected, [this] {
-                socket.sendTextMessage(QStringLiteral("{\"type\":\"register\",\"device\":\"dev-%1\"}")
-                                           .arg(quintptr(this), 0, 16));
+                socket.sendTextMessage(
+                    QStringLiteral("{\"type\":\"register\",\"device\":\"dev-%1\"}").arg(quintptr(this), 0, 16));
             });
             socket.open(QUrl(QStringLiteral("ws://127.0.0.1:%1/push").arg(port)));
         }
@@ -143,16 +144,18 @@ private Q_SLOTS:
         QVERIFY(bobDevice.waitForAlert(QStringLiteral("接受了您的约会邀请")));
 
         // A chat each way, each written on the instance the writer's device is not on.
-        QCOMPARE(status(b->post(QStringLiteral("Api/chat"),
-                     { { QStringLiteral("eid"), eid }, { QStringLiteral("uid_to"), alice.uid },
-                         { QStringLiteral("uid_from"), bob.uid }, { QStringLiteral("message"), QStringLiteral("几点到") } },
-                     alice.token)),
+        QCOMPARE(
+            status(b->post(QStringLiteral("Api/chat"),
+                { { QStringLiteral("eid"), eid }, { QStringLiteral("uid_to"), alice.uid },
+                    { QStringLiteral("uid_from"), bob.uid }, { QStringLiteral("message"), QStringLiteral("几点到") } },
+                alice.token)),
             0);
         QVERIFY(bobDevice.waitForAlert(QStringLiteral("几点到")));
-        QCOMPARE(status(a->post(QStringLiteral("Api/chat"),
-                     { { QStringLiteral("eid"), eid }, { QStringLiteral("uid_to"), bob.uid },
-                         { QStringLiteral("uid_from"), alice.uid }, { QStringLiteral("message"), QStringLiteral("两点") } },
-                     bob.token)),
+        QCOMPARE(
+            status(a->post(QStringLiteral("Api/chat"),
+                { { QStringLiteral("eid"), eid }, { QStringLiteral("uid_to"), bob.uid },
+                    { QStringLiteral("uid_from"), alice.uid }, { QStringLiteral("message"), QStringLiteral("两点") } },
+                bob.token)),
             0);
         QVERIFY(aliceDevice.waitForAlert(QStringLiteral("两点")));
         const QJsonObject chats = b->post(QStringLiteral("Api/chat_info"),
@@ -242,8 +245,8 @@ private Q_SLOTS:
 
         // B goes on serving, the appointments A made included.
         QVERIFY(b->isRunning());
-        const qint64 receiverOfLast = value(QStringLiteral("SELECT uid_recv FROM appointments WHERE id = ?"),
-            { lastEid.toLongLong() });
+        const qint64 receiverOfLast
+            = value(QStringLiteral("SELECT uid_recv FROM appointments WHERE id = ?"), { lastEid.toLongLong() });
         Account receiver;
         for (const auto &[asker, r] : std::as_const(pairs)) {
             if (r.uid.toLongLong() == receiverOfLast)

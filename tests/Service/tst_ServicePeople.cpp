@@ -437,9 +437,8 @@ private Q_SLOTS:
         const auto seeded = service->seedPeople({ seed });
         QCOMPARE(seeded.size(), 1);
         const auto mover = seeded.first();
-        const auto listed = [&](const ZVServiceFixture::Params &params) {
-            return uids(near(me, params)).contains(mover.uid);
-        };
+        const auto listed
+            = [&](const ZVServiceFixture::Params &params) { return uids(near(me, params)).contains(mover.uid); };
         const ZVServiceFixture::Params suzhouYoung { { QStringLiteral("city"), QStringLiteral("苏州市") },
             { QStringLiteral("age_area"), QStringLiteral("1") } };
         const ZVServiceFixture::Params shanghaiMiddle { { QStringLiteral("city"), QStringLiteral("上海市") },
@@ -453,17 +452,17 @@ private Q_SLOTS:
             0);
         QVERIFY(!listed(suzhouYoung));
         QVERIFY(listed(shanghaiMiddle));
-        QCOMPARE(status(service->post(QStringLiteral("Api/update_profile"),
-                     { { QStringLiteral("uid"), mover.uid }, { QStringLiteral("city_option"), QStringLiteral("上海市") },
-                         { QStringLiteral("sex_option"), QStringLiteral("1") },
-                         { QStringLiteral("item_option"), QStringLiteral("吃饭") },
-                         { QStringLiteral("place_option"), QStringLiteral("咖啡厅") },
-                         { QStringLiteral("start_time"), QStringLiteral("9:30:00") },
-                         { QStringLiteral("end_time"), QStringLiteral("18:00:00") },
-                         { QStringLiteral("price_option"), QStringLiteral("10") },
-                         { QStringLiteral("hide_profile"), QStringLiteral("1") },
-                         { QStringLiteral("comment"), QString() } },
-                     mover.token)),
+        QCOMPARE(
+            status(service->post(QStringLiteral("Api/update_profile"),
+                { { QStringLiteral("uid"), mover.uid }, { QStringLiteral("city_option"), QStringLiteral("上海市") },
+                    { QStringLiteral("sex_option"), QStringLiteral("1") },
+                    { QStringLiteral("item_option"), QStringLiteral("吃饭") },
+                    { QStringLiteral("place_option"), QStringLiteral("咖啡厅") },
+                    { QStringLiteral("start_time"), QStringLiteral("9:30:00") },
+                    { QStringLiteral("end_time"), QStringLiteral("18:00:00") },
+                    { QStringLiteral("price_option"), QStringLiteral("10") },
+                    { QStringLiteral("hide_profile"), QStringLiteral("1") }, { QStringLiteral("comment"), QString() } },
+                mover.token)),
             0);
         QVERIFY(!listed(shanghaiMiddle));
         QVERIFY(!listed({}));

@@ -112,8 +112,9 @@ bool ZVServiceFixture::createDatabase()
 {
     const QString cluster = qEnvironmentVariable("ZV_TEST_DATABASE_URL");
     if (cluster.isEmpty()) {
-        std::fprintf(stdout, "SKIP: no PostgreSQL cluster in this test session (ZV_TEST_DATABASE_URL is unset: run "
-                             "the tests through scripts/with-test-session.sh with postgresql-15 installed)\n");
+        std::fprintf(stdout,
+            "SKIP: no PostgreSQL cluster in this test session (ZV_TEST_DATABASE_URL is unset: run "
+            "the tests through scripts/with-test-session.sh with postgresql-15 installed)\n");
         return false;
     }
     QSqlDatabase db = maintenance();
