@@ -55,12 +55,18 @@ SmsCodes::Issue SmsCodes::issue(const QString &number, QString *code)
         = QStringLiteral("%1").arg(QRandomGenerator::system()->bounded(1000000), 6, 10, QLatin1Char('0'));
     // The plain code is kept only in development, for /dev/sms on whichever instance asks.
     const QVariant plain = m_remember ? QVariant(fresh) : QVariant(QMetaType(QMetaType::QString));
-    if (!m_db.exec(QStringLiteral("INSERT INTO sms_codes (username, code_hash, sent_time, expire_time, wrong_tries, "
-                                  "dev_code) VALUES (?, ?, ?, ?, 0, ?) ON CONFLICT (username) DO UPDATE SET "
-                                  "code_hash = excluded.code_hash, sent_time = excluded.sent_time, expire_time = "
-                                  "excluded.expire_time, wrong_tries = 0, dev_code = excluded.dev_code"),
-            { number, codeHash(number, fresh), now, now + LifetimeMs, plain }))
+    // The minute is checked again in the write itself, so two requests racing (on two
+    // instances, say) send one code between them.
+    const auto stored = m_db.exec(
+        QStringLiteral("INSERT INTO sms_codes (username, code_hash, sent_time, expire_time, wrong_tries, dev_code) "
+                       "VALUES (?, ?, ?, ?, 0, ?) ON CONFLICT (username) DO UPDATE SET code_hash = excluded.code_hash, "
+                       "sent_time = excluded.sent_time, expire_time = excluded.expire_time, wrong_tries = 0, "
+                       "dev_code = excluded.dev_code WHERE sms_codes.sent_time <= ?"),
+        { number, codeHash(number, fresh), now, now + LifetimeMs, plain, now - ResendIntervalMs });
+    if (!stored)
         return Issue::Failed;
+    if (stored->numRowsAffected() != 1)
+        return Issue::TooSoon;
     if (code)
         *code = fresh;
     return Issue::Sent;

@@ -168,6 +168,30 @@ private Q_SLOTS:
         QCOMPARE(bobDevice.alerts.filter(QStringLiteral("几点到")).size(), 1);
     }
 
+    // Asked for a code on both instances at once, a number still gets one code a minute.
+    void oneSmsCodeAcrossInstances()
+    {
+        QNetworkAccessManager network;
+        QStringList infos;
+        int pending = 0;
+        for (int i = 0; i < 8; ++i) {
+            const QString number = QStringLiteral("1358800000%1").arg(i / 2);
+            ZVServiceFixture &s = i % 2 ? *a : *b;
+            QNetworkRequest request(QUrl(s.apiBase() + QStringLiteral("Api/user_sms?")
+                + ZVServiceFixture::commonQuery(QString()) + QStringLiteral("&username=") + number));
+            QNetworkReply *reply = network.get(request);
+            ++pending;
+            connect(reply, &QNetworkReply::finished, this, [&, reply] {
+                --pending;
+                infos << QJsonDocument::fromJson(reply->readAll()).object().value(QStringLiteral("info")).toString();
+                reply->deleteLater();
+            });
+        }
+        QVERIFY(QTest::qWaitFor([&] { return pending == 0; }, 20000));
+        QCOMPARE(infos.count(QStringLiteral("验证码已发送")), 4);
+        QCOMPARE(infos.count(QStringLiteral("验证码发送过于频繁，请60秒后再试")), 4);
+    }
+
     void killedInstanceLosesNothingAcknowledged()
     {
         constexpr int Pairs = 12;
