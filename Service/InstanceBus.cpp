@@ -5,6 +5,7 @@
 #include <QJsonDocument>
 #include <QSqlDatabase>
 #include <QSqlDriver>
+#include <QSqlQuery>
 
 #include <cstdio>
 
@@ -20,6 +21,11 @@ InstanceBus::InstanceBus(ServiceDatabase &db, QObject *parent)
 
 InstanceBus::~InstanceBus()
 {
+    stopListening();
+}
+
+void InstanceBus::stopListening()
+{
     if (m_listener.isEmpty())
         return;
     {
@@ -30,6 +36,7 @@ InstanceBus::~InstanceBus()
         }
     }
     QSqlDatabase::removeDatabase(m_listener);
+    m_listener.clear();
 }
 
 bool InstanceBus::isShared() const
@@ -46,6 +53,11 @@ bool InstanceBus::start(QString *error)
 {
     if (!isShared())
         return true;
+    return listen(error);
+}
+
+bool InstanceBus::listen(QString *error)
+{
     m_listener = m_db.openExtraConnection(error);
     if (m_listener.isEmpty())
         return false;
@@ -54,12 +66,29 @@ bool InstanceBus::start(QString *error)
     if (!driver->subscribeToNotification(Channel)) {
         if (error)
             *error = QStringLiteral("cannot listen for the other instances' events");
+        stopListening();
         return false;
     }
     connect(driver, &QSqlDriver::notification, this,
         [this](
             const QString &name, QSqlDriver::NotificationSource, const QVariant &payload) { received(name, payload); });
     return true;
+}
+
+void InstanceBus::keepListening()
+{
+    if (!isShared())
+        return;
+    if (!m_listener.isEmpty()) {
+        QSqlQuery probe(QSqlDatabase::database(m_listener, false));
+        if (probe.exec(QStringLiteral("SELECT 1")))
+            return;
+        std::fprintf(stderr, "zelvo-service: lost the connection that hears the other instances; opening it again\n");
+        stopListening();
+    }
+    QString error;
+    if (!listen(&error))
+        std::fprintf(stderr, "zelvo-service: cannot listen for the other instances' events: %s\n", qPrintable(error));
 }
 
 bool InstanceBus::publish(const QString &topic, const QJsonObject &event)

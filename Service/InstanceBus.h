@@ -27,11 +27,17 @@ public:
     bool isShared() const;
     QString instanceId() const;
 
+    // Checks the listening connection and opens it again when it was lost (the database
+    // restarted, say); events sent meanwhile are missed, the notices stay for the next poll.
+    void keepListening();
+
     // Sends `event` under `topic` to every other instance; answers whether it went out.
     bool publish(const QString &topic, const QJsonObject &event);
     void subscribe(const QString &topic, std::function<void(const QJsonObject &)> handler);
 
 private:
+    bool listen(QString *error);
+    void stopListening();
     void received(const QString &name, const QVariant &payload);
 
     ServiceDatabase &m_db;

@@ -353,6 +353,12 @@ const QHash<int, QStringList> &postgresExtras()
 
 // The one failure a second try may get past: a lost race, not a broken statement.
 thread_local bool lastRetryable = false;
+// This thread's transaction: open, a statement of it failed (PostgreSQL then rolls it all
+// back at COMMIT without saying so), or its connection was lost and opened again (so that
+// later statements would run outside it).
+thread_local bool inTransaction = false;
+thread_local bool failedInTransaction = false;
+thread_local bool brokenTransaction = false;
 
 // Keeps migrations of instances starting together one after the other.
 constexpr qint64 MigrationLockKey = 0x7a656c766f01;
@@ -566,6 +572,10 @@ std::optional<ServiceQuery> ServiceDatabase::exec(const QString &sql, const QVar
 {
     constexpr qsizetype MaxStatements = 512;
     QSqlDatabase db = database();
+    if (brokenTransaction) {
+        std::fprintf(stderr, "zelvo-service: statement refused: its transaction was lost with the connection\n");
+        return std::nullopt;
+    }
     const auto failed = [&](const QSqlQuery &query, const char *what) {
         const QSqlError error = query.lastError();
         const QString code = error.nativeErrorCode();
@@ -573,6 +583,12 @@ std::optional<ServiceQuery> ServiceDatabase::exec(const QString &sql, const QVar
                                            : (code == QLatin1String("5") || code == QLatin1String("6")))
             lastRetryable = true;
         std::fprintf(stderr, "zelvo-service: %s: %s\n", what, qPrintable(error.text()));
+        if (inTransaction)
+            failedInTransaction = true;
+        // A server that answers gives a SQLSTATE; none means the connection itself is gone
+        // (the server restarted, say): open it again for the next statements.
+        if (m_engine == Engine::PostgreSQL && code.isEmpty() && !connectionAlive(db))
+            reconnect(db);
     };
     // Without values the statement runs as it is: PostgreSQL prepares only queries and
     // changes, not BEGIN, SET or the schema statements.
@@ -658,19 +674,67 @@ QVariant ServiceDatabase::scalar(const QString &sql, const QVariantList &values)
     return query->value(0);
 }
 
-bool ServiceDatabase::transaction()
+bool ServiceDatabase::transaction(bool immediate)
 {
-    return database().transaction();
+    const bool begun
+        = exec(immediate && m_engine == Engine::SQLite ? QStringLiteral("BEGIN IMMEDIATE") : QStringLiteral("BEGIN"))
+              .has_value();
+    inTransaction = begun;
+    failedInTransaction = false;
+    brokenTransaction = false;
+    return begun;
 }
 
 bool ServiceDatabase::commit()
 {
-    return database().commit();
+    const bool broken = brokenTransaction;
+    brokenTransaction = false;
+    bool committed = false;
+    if (broken) {
+        // Nothing of it is left on the server.
+    } else if (m_engine == Engine::PostgreSQL && failedInTransaction) {
+        exec(QStringLiteral("ROLLBACK"));
+    } else {
+        committed = exec(QStringLiteral("COMMIT")).has_value();
+        if (!committed && m_engine == Engine::SQLite)
+            exec(QStringLiteral("ROLLBACK"));
+    }
+    inTransaction = false;
+    failedInTransaction = false;
+    return committed;
 }
 
 void ServiceDatabase::rollback()
 {
-    database().rollback();
+    const bool broken = brokenTransaction;
+    brokenTransaction = false;
+    if (!broken)
+        exec(QStringLiteral("ROLLBACK"));
+    inTransaction = false;
+    failedInTransaction = false;
+}
+
+bool ServiceDatabase::connectionAlive(QSqlDatabase &db)
+{
+    QSqlQuery probe(db);
+    // Inside a failed transaction the server refuses the probe, but with a SQLSTATE.
+    return probe.exec(QStringLiteral("SELECT 1")) || !probe.lastError().nativeErrorCode().isEmpty();
+}
+
+void ServiceDatabase::reconnect(QSqlDatabase &db)
+{
+    {
+        QMutexLocker locker(&m_statementsMutex);
+        m_statements.remove(db.connectionName());
+    }
+    db.close();
+    QString error;
+    if (configure(db, &error))
+        std::fprintf(stderr, "zelvo-service: the database connection was lost and is open again\n");
+    else
+        std::fprintf(stderr, "zelvo-service: the database connection was lost: %s\n", qPrintable(error));
+    if (inTransaction)
+        brokenTransaction = true;
 }
 
 QString ServiceDatabase::forUpdate(const QString &table) const

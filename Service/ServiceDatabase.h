@@ -73,7 +73,10 @@ public:
     // The first column of the first row, or an invalid QVariant.
     QVariant scalar(const QString &sql, const QVariantList &values = {});
 
-    bool transaction();
+    // One transaction of the calling thread's connection. `immediate`: SQLite takes the write
+    // lock at once (BEGIN IMMEDIATE). commit() answers false, and nothing is kept, when any
+    // statement of the transaction failed on PostgreSQL or its connection was lost.
+    bool transaction(bool immediate = false);
     bool commit();
     void rollback();
     // Whether a statement of this thread failed, since the last call, by losing a race that a
@@ -105,6 +108,8 @@ public:
 
 private:
     bool configure(QSqlDatabase &db, QString *error);
+    static bool connectionAlive(QSqlDatabase &db);
+    void reconnect(QSqlDatabase &db);
     bool migrate(QString *error);
     QString threadConnectionName() const;
 

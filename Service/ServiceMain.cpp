@@ -297,6 +297,7 @@ int ServiceMain::run(int argc, char **argv)
         if (demo)
             demoPeople.tick();
         push.forgetEndedInstances();
+        bus.keepListening();
     });
     sweepTimer.start(demo ? 1000 : 30000);
 

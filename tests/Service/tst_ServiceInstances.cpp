@@ -168,6 +168,36 @@ private Q_SLOTS:
         QCOMPARE(bobDevice.alerts.filter(QStringLiteral("几点到")).size(), 1);
     }
 
+    // The server ending every connection (a restart, say) costs each instance the one request
+    // that found its connection gone, not its service.
+    void survivesLostDatabaseConnections()
+    {
+        const Account alice = signUp(*a, nullptr);
+        QVERIFY(alice.isValid());
+        {
+            QSqlDatabase db = a->openDatabase(QStringLiteral("terminate"));
+            QVERIFY(db.isOpen());
+            QSqlQuery q(db);
+            QVERIFY(q.exec(QStringLiteral("SELECT COUNT(pg_terminate_backend(pid)) FROM pg_stat_activity WHERE "
+                                          "datname = current_database() AND application_name LIKE 'zelvo-service-%'")));
+            QVERIFY(q.next() && q.value(0).toInt() >= 4); // two instances, each a connection and a listener
+            q.finish();
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("terminate"));
+        for (ZVServiceFixture *s : { a.get(), b.get() }) {
+            int failures = 0;
+            QJsonObject reply;
+            for (int i = 0; i < 3; ++i) {
+                reply = s->post(QStringLiteral("Api/user_info"), { { QStringLiteral("uid"), alice.uid } }, alice.token);
+                failures += status(reply) != 0;
+            }
+            QCOMPARE(status(reply), 0);
+            QVERIFY(failures <= 1);
+            QVERIFY(s->isRunning());
+        }
+    }
+
     // Asked for a code on both instances at once, a number still gets one code a minute.
     void oneSmsCodeAcrossInstances()
     {
