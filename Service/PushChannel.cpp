@@ -22,10 +22,17 @@ void PushChannel::attach(ServiceServer *server)
     m_server = server;
     forgetEndedInstances();
     ServiceServer::ChannelHooks hooks;
-    hooks.opened = [this](quint64 id) { m_channels.insert(id, Channel()); };
+    hooks.opened = [this](quint64 id) {
+        QMutexLocker locker(&m_mutex);
+        m_channels.insert(id, Channel());
+    };
     hooks.text = [this](quint64 id, const QString &text) { handleText(id, text); };
     hooks.closed = [this](quint64 id) {
-        const Channel channel = m_channels.take(id);
+        Channel channel;
+        {
+            QMutexLocker locker(&m_mutex);
+            channel = m_channels.take(id);
+        }
         if (!channel.tokenHash.isEmpty())
             forget(channel.tokenHash);
     };
@@ -51,7 +58,10 @@ void PushChannel::forgetEndedInstances()
 
 void PushChannel::forget(const QByteArray &tokenHash)
 {
-    m_byToken.remove(tokenHash);
+    {
+        QMutexLocker locker(&m_mutex);
+        m_byToken.remove(tokenHash);
+    }
     m_db.exec(QStringLiteral("DELETE FROM push_channels WHERE token_hash = ?"), { tokenHash });
 }
 
@@ -63,9 +73,14 @@ void PushChannel::send(quint64 id, const QJsonObject &message)
 
 void PushChannel::handleText(quint64 id, const QString &text)
 {
-    const auto channel = m_channels.find(id);
-    if (channel == m_channels.end())
-        return;
+    QByteArray previous;
+    {
+        QMutexLocker locker(&m_mutex);
+        const auto channel = m_channels.constFind(id);
+        if (channel == m_channels.constEnd())
+            return;
+        previous = channel->tokenHash;
+    }
     const QJsonObject message = QJsonDocument::fromJson(text.toUtf8()).object();
     const QString device = message.value(QStringLiteral("device")).toString().trimmed();
     if (message.value(QStringLiteral("type")).toString() != QLatin1String("register") || device.isEmpty()
@@ -78,19 +93,28 @@ void PushChannel::handleText(quint64 id, const QString &text)
     // The device id travels in every request URL, so it only labels the registration: the
     // token is a fresh secret, and registering again replaces this channel's token.
     const QString token = QString::fromLatin1(ServiceCrypto::randomBytes(32).toHex());
-    if (!channel->tokenHash.isEmpty())
-        forget(channel->tokenHash);
+    if (!previous.isEmpty())
+        forget(previous);
     const QByteArray hash = ServiceCrypto::sha256(token.toLatin1());
-    if (!m_db.exec(QStringLiteral("INSERT INTO push_channels (token_hash, instance, create_time) VALUES (?, ?, ?)"),
-            { hash, m_db.instanceId(), m_clock.nowMs() })) {
-        channel->tokenHash.clear();
+    const bool stored
+        = m_db.exec(QStringLiteral("INSERT INTO push_channels (token_hash, instance, create_time) VALUES (?, ?, ?)"),
+                  { hash, m_db.instanceId(), m_clock.nowMs() })
+              .has_value();
+    {
+        QMutexLocker locker(&m_mutex);
+        const auto channel = m_channels.find(id);
+        if (channel != m_channels.end()) {
+            channel->tokenHash = stored ? hash : QByteArray();
+            if (stored)
+                m_byToken.insert(hash, id);
+        }
+    }
+    if (!stored) {
         send(id,
             { { QStringLiteral("type"), QStringLiteral("error") },
                 { QStringLiteral("info"), QStringLiteral("服务器繁忙，请稍后再试") } });
         return;
     }
-    channel->tokenHash = hash;
-    m_byToken.insert(hash, id);
     send(id, { { QStringLiteral("type"), QStringLiteral("token") }, { QStringLiteral("token"), token } });
 }
 
@@ -135,23 +159,27 @@ void PushChannel::unbindUser(qint64 uid)
 
 int PushChannel::sendHere(qint64 uid, const QJsonObject &payload)
 {
-    if (m_byToken.isEmpty())
-        return 0;
+    {
+        QMutexLocker locker(&m_mutex);
+        if (m_byToken.isEmpty())
+            return 0;
+    }
     auto rows = m_db.exec(QStringLiteral("SELECT token_hash FROM push_channels WHERE uid = ? AND instance = ?"),
         { uid, m_db.instanceId() });
     if (!rows)
         return 0;
     const QJsonObject message { { QStringLiteral("type"), QStringLiteral("push") },
         { QStringLiteral("payload"), payload } };
-    int sent = 0;
+    QList<quint64> ids;
     while (rows->next()) {
+        QMutexLocker locker(&m_mutex);
         const auto id = m_byToken.constFind(rows->value(0).toByteArray());
-        if (id == m_byToken.constEnd())
-            continue;
-        send(*id, message);
-        ++sent;
+        if (id != m_byToken.constEnd())
+            ids.append(*id);
     }
-    return sent;
+    for (const quint64 id : std::as_const(ids))
+        send(id, message);
+    return int(ids.size());
 }
 
 int PushChannel::sendToUser(qint64 uid, const QJsonObject &payload)

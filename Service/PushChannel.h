@@ -2,6 +2,7 @@
 
 #include <QHash>
 #include <QJsonObject>
+#include <QMutex>
 #include <QObject>
 #include <QString>
 
@@ -65,6 +66,7 @@ private:
     ServiceServer *m_server = nullptr;
     InstanceBus *m_bus = nullptr;
     std::function<bool(qint64)> m_hasLiveSession;
+    QMutex m_mutex; // the two maps below: handlers on other threads push too
     QHash<quint64, Channel> m_channels;
     QHash<QByteArray, quint64> m_byToken; // token hash -> channel
 };
