@@ -38,6 +38,12 @@ ZVServiceInstances::ZVServiceInstances(int *argc, char **argv, bool dev, const Q
         m_instances.push_back(std::make_unique<ZVServiceFixture>(*m_instances.front(), extraArgs));
 }
 
+ZVServiceInstances::~ZVServiceInstances()
+{
+    while (!m_instances.empty())
+        m_instances.pop_back();
+}
+
 bool ZVServiceInstances::isRunning() const
 {
     if (m_instances.empty())

@@ -17,6 +17,10 @@ class ZVServiceInstances {
 public:
     // Takes its options out of argc / argv, so the rest can go to Google Benchmark.
     ZVServiceInstances(int *argc, char **argv, bool dev = true, const QStringList &extraArgs = {});
+    // The later instances stop first: the first one owns the database.
+    ~ZVServiceInstances();
+    ZVServiceInstances(const ZVServiceInstances &) = delete;
+    ZVServiceInstances &operator=(const ZVServiceInstances &) = delete;
 
     bool isRunning() const;
     ZVServiceFixture &first() { return *m_instances.front(); }
