@@ -5,6 +5,7 @@
 #include <QJsonDocument>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QProcess>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTimeZone>
@@ -196,6 +197,45 @@ private Q_SLOTS:
             QVERIFY(failures <= 1);
             QVERIFY(s->isRunning());
         }
+    }
+
+    // Two instances starting together with --demo on one database seed one demo world.
+    void demoWorldSeededOnce()
+    {
+        QProcess first, second;
+        for (QProcess *p : { &first, &second }) {
+            p->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+            p->start(QStringLiteral(ZV_SERVICE_BINARY),
+                { QStringLiteral("--listen"), QStringLiteral("127.0.0.1:0"), QStringLiteral("--data-dir"), a->dataDir(),
+                    QStringLiteral("--database"), a->databaseUrl(), QStringLiteral("--demo"),
+                    QStringLiteral("31.2304,121.4737") });
+        }
+        QByteArray out1, out2;
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                out1 += first.readAllStandardOutput();
+                out2 += second.readAllStandardOutput();
+                const bool up = out1.contains("listening") && out2.contains("listening");
+                return up || first.state() == QProcess::NotRunning || second.state() == QProcess::NotRunning;
+            },
+            60000));
+        QVERIFY(out1.contains("listening"));
+        QVERIFY(out2.contains("listening"));
+        for (QProcess *p : { &first, &second }) {
+            p->terminate();
+            QVERIFY(p->waitForFinished(10000));
+            QCOMPARE(p->exitCode(), 0);
+        }
+        QSqlDatabase db = a->openDatabase(QStringLiteral("demo"), true);
+        QVERIFY(db.isOpen());
+        {
+            QSqlQuery q(db);
+            QVERIFY(q.exec(QStringLiteral("SELECT COUNT(*) FROM demo_people")) && q.next());
+            QCOMPARE(q.value(0).toInt(), 72);
+        }
+        db.close();
+        db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(QStringLiteral("demo"));
     }
 
     // Asked for a code on both instances at once, a number still gets one code a minute.
