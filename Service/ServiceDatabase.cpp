@@ -387,8 +387,7 @@ bool ServiceDatabase::open(const QString &location, QString *error)
     m_engine = isPostgresUrl(location) ? Engine::PostgreSQL : Engine::SQLite;
     m_instanceId = QStringLiteral("zelvo-service-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
     m_connection = m_instanceId;
-    QSqlDatabase db = database();
-    if (!db.isOpen()) {
+    if (!database().isOpen()) {
         if (error)
             *error = m_openError;
         close();
