@@ -151,9 +151,11 @@ AppointmentBook::AppointmentBook(
 {
 }
 
-std::optional<AppointmentBook::Row> AppointmentBook::load(qint64 eid)
+std::optional<AppointmentBook::Row> AppointmentBook::load(qint64 eid, bool lock)
 {
-    auto q = m_db.exec(QStringLiteral("SELECT %1 FROM appointments WHERE id = ?").arg(Columns), { eid });
+    auto q = m_db.exec(
+        QStringLiteral("SELECT %1 FROM appointments WHERE id = ?").arg(Columns) + (lock ? m_db.forUpdate() : QString()),
+        { eid });
     if (!q || !q->next())
         return std::nullopt;
     return rowFrom(*q);
@@ -222,10 +224,24 @@ void AppointmentBook::notify(qint64 uid, const QString &msg, const QJsonObject &
 AppointmentBook::Result AppointmentBook::transition(
     qint64 caller, qint64 eid, Role role, const QStringList &from, const Apply &apply)
 {
+    // A transaction that lost a race (a deadlock between two instances' ledgers, a busy file)
+    // rolled back whole; a few more tries settle it.
+    constexpr int Tries = 3;
+    for (int attempt = 1;; ++attempt) {
+        m_db.takeRetryableFailure();
+        Result r = transitionOnce(caller, eid, role, from, apply);
+        if (r.ok() || attempt == Tries || !m_db.takeRetryableFailure())
+            return r;
+    }
+}
+
+AppointmentBook::Result AppointmentBook::transitionOnce(
+    qint64 caller, qint64 eid, Role role, const QStringList &from, const Apply &apply)
+{
     ServiceTransaction tx(m_db);
     if (!tx.isActive())
         return serverError();
-    auto row = load(eid);
+    auto row = load(eid, true);
     if (!row)
         return refusal(Envelope::NotFound, QStringLiteral("约会不存在"));
     if (role != Role::System && caller != row->uidAsk && caller != row->uidRecv)

@@ -95,7 +95,9 @@ public:
     // with the other party's public user object.
     QJsonArray list(qint64 uid, bool asked, int page, int limit, const QString &baseUrl);
 
-    std::optional<Row> load(qint64 eid);
+    // `lock`: the row stays locked until the transaction ends (PostgreSQL), so racing actions
+    // on one appointment take their turns and the later one sees the state the first left.
+    std::optional<Row> load(qint64 eid, bool lock = false);
     static QJsonObject object(const Row &row);
 
     // Invitations still waiting when their day has ended in Shanghai lapse with a full refund.
@@ -104,6 +106,7 @@ public:
 private:
     using Apply = std::function<std::optional<Result>(Row &)>;
     Result transition(qint64 caller, qint64 eid, Role role, const QStringList &from, const Apply &apply);
+    Result transitionOnce(qint64 caller, qint64 eid, Role role, const QStringList &from, const Apply &apply);
     QString displayName(qint64 uid);
     // The notice, with the live event the other party's open screens follow.
     void notify(qint64 uid, const QString &msg, const QJsonObject &event);

@@ -23,6 +23,10 @@ bool DemoPeople::isDemo(qint64 uid)
 
 void DemoPeople::tick()
 {
+    if (!m_answering)
+        m_answering = m_db.tryLock(AnswerLockKey);
+    if (!m_answering)
+        return;
     const qint64 due = m_clock.nowMs() - AnswerDelayMs;
     const auto pending = [&](const QString &state, const QString &timeColumn) {
         QList<QPair<qint64, qint64>> out;

@@ -13,11 +13,15 @@ class DemoPeople {
 public:
     static constexpr qint64 AnswerDelayMs = 5000;
     static constexpr qint64 WelcomeCoins = 500;
+    // Advisory locks (PostgreSQL): one instance seeds, and one answers on the people's behalf.
+    static constexpr qint64 SeedLockKey = 0x7a656c766f02;
+    static constexpr qint64 AnswerLockKey = 0x7a656c766f03;
 
     DemoPeople(ServiceDatabase &db, const ServiceClock &clock, AppointmentBook &book);
 
     bool isDemo(qint64 uid);
-    // Answers every invitation and failure whose delay has passed.
+    // Answers every invitation and failure whose delay has passed; of several instances on one
+    // database only the one holding the answer lock does (another takes over when it ends).
     void tick();
     void answerChat(qint64 eid, qint64 sender, qint64 recipient);
 
@@ -28,4 +32,5 @@ private:
     ServiceDatabase &m_db;
     const ServiceClock &m_clock;
     AppointmentBook &m_book;
+    bool m_answering = false;
 };

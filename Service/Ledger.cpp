@@ -46,7 +46,7 @@ bool Ledger::add(const QString &account, qint64 coins)
 {
     return m_db
         .exec(QStringLiteral("INSERT INTO coin_accounts (account, balance) VALUES (?, ?) "
-                             "ON CONFLICT(account) DO UPDATE SET balance = balance + excluded.balance"),
+                             "ON CONFLICT(account) DO UPDATE SET balance = coin_accounts.balance + excluded.balance"),
             { account, coins })
         .has_value();
 }
@@ -89,9 +89,29 @@ bool Ledger::move(const QString &from, const QString &to, qint64 coins, const QS
 bool Ledger::settle(qint64 eid, qint64 asker, qint64 receiver, const Split &split, const QString &kind)
 {
     const QString escrow = escrowAccount(eid);
+    if (!lockAccounts({ escrow, userAccount(asker), userAccount(receiver), FeeAccount }))
+        return false;
     return move(escrow, userAccount(asker), split.back, kind + QStringLiteral(":refund"), eid)
         && move(escrow, userAccount(receiver), split.recv, kind + QStringLiteral(":pay"), eid)
         && move(escrow, FeeAccount, split.fee, kind + QStringLiteral(":fee"), eid);
+}
+
+bool Ledger::lockAccounts(QStringList accounts)
+{
+    // One order for everyone: two settlements sharing accounts (each one's asker the other's
+    // receiver) then wait for each other instead of deadlocking. SQLite has one writer anyway.
+    if (!m_db.isPostgres())
+        return true;
+    accounts.sort();
+    accounts.removeDuplicates();
+    for (const QString &account : std::as_const(accounts)) {
+        if (!m_db.exec(
+                QStringLiteral("INSERT INTO coin_accounts (account, balance) VALUES (?, 0) ON CONFLICT (account) "
+                               "DO UPDATE SET balance = coin_accounts.balance"),
+                { account }))
+            return false;
+    }
+    return true;
 }
 
 qint64 Ledger::balance(const QString &account)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 class ServiceClock;
 class ServiceDatabase;
@@ -45,6 +46,7 @@ public:
     bool topUp(qint64 uid, qint64 coins, const QString &kind, const QString &ref = {});
 
 private:
+    bool lockAccounts(QStringList accounts);
     bool add(const QString &account, qint64 coins);
     bool record(
         const QString &kind, const QString &from, const QString &to, qint64 coins, qint64 eid, const QString &ref);

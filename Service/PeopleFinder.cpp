@@ -4,6 +4,9 @@
 
 #include <QVariantList>
 
+#include <QPair>
+
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -88,6 +91,9 @@ std::optional<QList<qint64>> PeopleFinder::nearest(double lat, double lng, const
 {
     // Search a box around the point, nearest first, widening it until the last person wanted
     // lies within the circle the box encloses: nobody outside the box can then be nearer.
+    // PostGIS measures on the sphere, the date line included.
+    if (m_db.isPostgres())
+        return nearestByIndex(lat, lng, filter, offset, limit);
     // Distances are flat-earth, which ranks correctly at these scales; the difference in
     // longitude is taken the short way round, so the two sides of the date line are neighbours.
     const qint64 needed = qint64(offset) + limit;
@@ -125,10 +131,50 @@ std::optional<QList<qint64>> PeopleFinder::nearest(double lat, double lng, const
     }
 }
 
+std::optional<QList<qint64>> PeopleFinder::nearestByIndex(
+    double lat, double lng, const Filter &filter, int offset, int limit)
+{
+    // One GiST walk in true distance order (KNN) that filters as it goes: the list's terms
+    // and the hidden flag are kept beside each position (see the migrations), so a page costs
+    // the people before it in the walk, never a sort of everyone around. PostgreSQL keeps
+    // that order only for the distance alone; equal distances are put in id order here.
+    const QString point = QStringLiteral("CAST(ST_SetSRID(ST_MakePoint(?, ?), 4326) AS geography)");
+    QVariantList binds { lng, lat, filter.exclude };
+    QString sql
+        = QStringLiteral("SELECT id, position <-> %1 FROM user_positions WHERE NOT hidden AND id <> ?").arg(point);
+    if (filter.sex) {
+        sql += QStringLiteral(" AND sex = ?");
+        binds << QString::number(*filter.sex);
+    }
+    if (filter.ageArea) {
+        static const int bounds[][2] = { { 0, 17 }, { 18, 34 }, { 35, 44 }, { 45, 100000 } };
+        sql += QStringLiteral(" AND age BETWEEN ? AND ?");
+        binds << bounds[*filter.ageArea][0] << bounds[*filter.ageArea][1];
+    }
+    if (!filter.city.isEmpty()) {
+        sql += QStringLiteral(" AND city = ?");
+        binds << filter.city;
+    }
+    sql += QStringLiteral(" ORDER BY position <-> %1 LIMIT ? OFFSET ?").arg(point);
+    binds << lng << lat << limit << offset;
+    auto query = m_db.exec(sql, binds);
+    if (!query)
+        return std::nullopt;
+    QList<QPair<double, qint64>> page;
+    while (query->next())
+        page.append({ query->value(1).toDouble(), query->value(0).toLongLong() });
+    std::stable_sort(page.begin(), page.end());
+    QList<qint64> out;
+    out.reserve(page.size());
+    for (const auto &[distance, id] : std::as_const(page))
+        out.append(id);
+    return out;
+}
+
 std::optional<QList<qint64>> PeopleFinder::recentlyActive(const Filter &filter, int offset, int limit)
 {
     QVariantList binds;
-    const QString sql = QStringLiteral("SELECT u.id FROM users u LEFT JOIN profiles p ON p.uid = u.id WHERE 1")
+    const QString sql = QStringLiteral("SELECT u.id FROM users u LEFT JOIN profiles p ON p.uid = u.id WHERE TRUE")
         + filterSql(filter, &binds) + QStringLiteral(" ORDER BY u.active_time DESC, u.id DESC LIMIT ? OFFSET ?");
     binds << limit << offset;
     auto query = m_db.exec(sql, binds);

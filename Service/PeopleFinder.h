@@ -8,8 +8,8 @@
 class ServiceDatabase;
 
 // Finds the people a user may meet: nearest first from a position (served from the R*Tree
-// of last known positions), or most recently active first without one. Hidden profiles and
-// the asking user are never among them.
+// of last known positions on SQLite, the PostGIS GiST index on PostgreSQL), or most recently active first without one.
+// Hidden profiles and the asking user are never among them.
 class PeopleFinder {
 public:
     struct Filter {
@@ -28,6 +28,7 @@ public:
 private:
     // How many people with a position the filter matches, counting no further than `atMost`.
     std::optional<qint64> matching(const Filter &filter, qint64 atMost);
+    std::optional<QList<qint64>> nearestByIndex(double lat, double lng, const Filter &filter, int offset, int limit);
 
     ServiceDatabase &m_db;
 };

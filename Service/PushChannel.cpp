@@ -1,29 +1,69 @@
 #include "PushChannel.h"
 
+#include "InstanceBus.h"
 #include "PushRegistration.h"
+#include "ServiceClock.h"
 #include "ServiceCrypto.h"
+#include "ServiceDatabase.h"
 #include "ServiceServer.h"
 
 #include <QJsonDocument>
 #include <QRegularExpression>
+#include <QSet>
 
-PushChannel::PushChannel(ServiceDatabase &, const ServiceClock &, QObject *parent)
+PushChannel::PushChannel(ServiceDatabase &db, const ServiceClock &clock, QObject *parent)
     : QObject(parent)
+    , m_db(db)
+    , m_clock(clock)
 {
 }
 
 void PushChannel::attach(ServiceServer *server)
 {
     m_server = server;
+    forgetEndedInstances();
     ServiceServer::ChannelHooks hooks;
-    hooks.opened = [this](quint64 id) { m_channels.insert(id, Channel()); };
+    hooks.opened = [this](quint64 id) {
+        QMutexLocker locker(&m_mutex);
+        m_channels.insert(id, Channel());
+    };
     hooks.text = [this](quint64 id, const QString &text) { handleText(id, text); };
     hooks.closed = [this](quint64 id) {
-        const Channel channel = m_channels.take(id);
+        Channel channel;
+        {
+            QMutexLocker locker(&m_mutex);
+            channel = m_channels.take(id);
+        }
         if (!channel.tokenHash.isEmpty())
-            m_byToken.remove(channel.tokenHash);
+            forget(channel.tokenHash);
     };
     server->setChannelHooks(std::move(hooks));
+    if (m_bus) {
+        m_bus->subscribe(QStringLiteral("push"), [this](const QJsonObject &event) {
+            sendHere(event.value(QStringLiteral("uid")).toInteger(), event.value(QStringLiteral("payload")).toObject());
+        });
+    }
+}
+
+void PushChannel::forgetEndedInstances()
+{
+    // On SQLite the one running instance is this one; on PostgreSQL an instance is alive while
+    // its connections are, and they carry its id as their application name.
+    if (m_db.isPostgres())
+        m_db.exec(QStringLiteral("DELETE FROM push_channels WHERE instance <> ? AND instance NOT IN (SELECT "
+                                 "application_name FROM pg_stat_activity WHERE application_name IS NOT NULL)"),
+            { m_db.instanceId() });
+    else
+        m_db.exec(QStringLiteral("DELETE FROM push_channels WHERE instance <> ?"), { m_db.instanceId() });
+}
+
+void PushChannel::forget(const QByteArray &tokenHash)
+{
+    {
+        QMutexLocker locker(&m_mutex);
+        m_byToken.remove(tokenHash);
+    }
+    m_db.exec(QStringLiteral("DELETE FROM push_channels WHERE token_hash = ?"), { tokenHash });
 }
 
 void PushChannel::send(quint64 id, const QJsonObject &message)
@@ -34,9 +74,14 @@ void PushChannel::send(quint64 id, const QJsonObject &message)
 
 void PushChannel::handleText(quint64 id, const QString &text)
 {
-    const auto channel = m_channels.find(id);
-    if (channel == m_channels.end())
-        return;
+    QByteArray previous;
+    {
+        QMutexLocker locker(&m_mutex);
+        const auto channel = m_channels.find(id);
+        if (channel == m_channels.end())
+            return;
+        previous = channel->tokenHash;
+    }
     const std::optional<PushRegistration> registration = PushRegistration::read(text);
     if (!registration) {
         send(id,
@@ -44,7 +89,13 @@ void PushChannel::handleText(quint64 id, const QString &text)
                 { QStringLiteral("info"), QStringLiteral("无法识别的消息") } });
         return;
     }
-    if (++channel->registrations > MaxRegistrationsPerChannel) {
+    bool flood = false;
+    {
+        QMutexLocker locker(&m_mutex);
+        const auto channel = m_channels.find(id);
+        flood = channel != m_channels.end() && ++channel->registrations > MaxRegistrationsPerChannel;
+    }
+    if (flood) {
         send(id,
             { { QStringLiteral("type"), QStringLiteral("error") },
                 { QStringLiteral("info"), QStringLiteral("注册过于频繁") } });
@@ -57,18 +108,37 @@ void PushChannel::handleText(quint64 id, const QString &text)
     // binding. Only a session the store knows binds; anything else leaves the channel unbound
     // (a logged-out client registers without one, so the next user never gets these pushes).
     const QString token = QString::fromLatin1(ServiceCrypto::randomBytes(32).toHex());
-    if (!channel->tokenHash.isEmpty())
-        m_byToken.remove(channel->tokenHash);
-    channel->tokenHash = ServiceCrypto::sha256(token.toLatin1());
-    channel->uid = 0;
+    if (!previous.isEmpty())
+        forget(previous);
+    qint64 uid = 0;
     if (!registration->usertoken.isEmpty() && m_sessionLookup) {
-        if (const auto uid = m_sessionLookup(registration->usertoken))
-            channel->uid = *uid;
+        if (const auto user = m_sessionLookup(registration->usertoken))
+            uid = *user;
     }
-    m_byToken.insert(channel->tokenHash, id);
+    const QByteArray hash = ServiceCrypto::sha256(token.toLatin1());
+    const QVariant boundTo = uid != 0 ? QVariant(uid) : QVariant(QMetaType(QMetaType::LongLong));
+    const bool stored = m_db.exec(QStringLiteral("INSERT INTO push_channels (token_hash, instance, uid, create_time) "
+                                                 "VALUES (?, ?, ?, ?)"),
+                                { hash, m_db.instanceId(), boundTo, m_clock.nowMs() })
+                            .has_value();
+    {
+        QMutexLocker locker(&m_mutex);
+        const auto channel = m_channels.find(id);
+        if (channel != m_channels.end()) {
+            channel->tokenHash = stored ? hash : QByteArray();
+            if (stored)
+                m_byToken.insert(hash, id);
+        }
+    }
+    if (!stored) {
+        send(id,
+            { { QStringLiteral("type"), QStringLiteral("error") },
+                { QStringLiteral("info"), QStringLiteral("服务器繁忙，请稍后再试") } });
+        return;
+    }
     send(id,
         { { QStringLiteral("type"), QStringLiteral("token") }, { QStringLiteral("token"), token },
-            { QStringLiteral("bound"), channel->uid != 0 } });
+            { QStringLiteral("bound"), uid != 0 } });
 }
 
 QString PushChannel::normalizeToken(const QString &token)
@@ -85,47 +155,68 @@ QString PushChannel::normalizeToken(const QString &token)
 bool PushChannel::bindToken(const QString &token, qint64 uid)
 {
     const QString hex = normalizeToken(token);
-    if (hex.isEmpty())
-        return false;
-    const auto id = m_byToken.constFind(ServiceCrypto::sha256(hex.toLatin1()));
-    if (id == m_byToken.constEnd())
+    if (hex.isEmpty() || uid == 0)
         return false;
     // Whoever names the token holds the channel's secret (it went only to that channel): a
     // new user on a shared device takes it over from the previous one.
-    m_channels[*id].uid = uid;
-    return true;
+    auto updated = m_db.exec(QStringLiteral("UPDATE push_channels SET uid = ? WHERE token_hash = ?"),
+        { uid, ServiceCrypto::sha256(hex.toLatin1()) });
+    return updated && updated->numRowsAffected() == 1;
 }
 
 void PushChannel::unbindUser(qint64 uid)
 {
-    for (Channel &channel : m_channels) {
-        if (channel.uid == uid)
-            channel.uid = 0;
+    m_db.exec(QStringLiteral("UPDATE push_channels SET uid = NULL WHERE uid = ?"), { uid });
+}
+
+int PushChannel::sendHere(qint64 uid, const QJsonObject &payload)
+{
+    {
+        QMutexLocker locker(&m_mutex);
+        if (m_byToken.isEmpty())
+            return 0;
     }
+    auto rows = m_db.exec(QStringLiteral("SELECT token_hash FROM push_channels WHERE uid = ? AND instance = ?"),
+        { uid, m_db.instanceId() });
+    if (!rows)
+        return 0;
+    const QJsonObject message { { QStringLiteral("type"), QStringLiteral("push") },
+        { QStringLiteral("payload"), payload } };
+    QList<quint64> ids;
+    while (rows->next()) {
+        QMutexLocker locker(&m_mutex);
+        const auto id = m_byToken.constFind(rows->value(0).toByteArray());
+        if (id != m_byToken.constEnd())
+            ids.append(*id);
+    }
+    for (const quint64 id : std::as_const(ids))
+        send(id, message);
+    return int(ids.size());
 }
 
 int PushChannel::channelCount(qint64 uid) const
 {
-    int count = 0;
-    for (const Channel &channel : m_channels) {
-        if (uid != 0 && channel.uid == uid)
-            ++count;
-    }
-    return count;
+    if (uid == 0)
+        return 0;
+    auto rows = m_db.exec(QStringLiteral("SELECT COUNT(*) FROM push_channels WHERE uid = ?"), { uid });
+    return rows && rows->next() ? rows->value(0).toInt() : 0;
 }
 
 int PushChannel::sendToUser(qint64 uid, const QJsonObject &payload)
 {
-    const QJsonObject message { { QStringLiteral("type"), QStringLiteral("push") },
-        { QStringLiteral("payload"), payload } };
-    int sent = 0;
     if (uid == 0)
-        return sent;
-    for (auto it = m_channels.cbegin(); it != m_channels.cend(); ++it) {
-        if (it.value().uid == uid) {
-            send(it.key(), message);
-            ++sent;
-        }
-    }
+        return 0;
+    auto rows = m_db.exec(QStringLiteral("SELECT instance FROM push_channels WHERE uid = ?"), { uid });
+    if (!rows)
+        return 0;
+    int here = 0, elsewhere = 0;
+    while (rows->next())
+        ++(rows->value(0).toString() == m_db.instanceId() ? here : elsewhere);
+    rows->finish();
+    int sent = here > 0 ? sendHere(uid, payload) : 0;
+    if (elsewhere > 0 && m_bus
+        && m_bus->publish(
+            QStringLiteral("push"), { { QStringLiteral("uid"), uid }, { QStringLiteral("payload"), payload } }))
+        sent += elsewhere;
     return sent;
 }

@@ -1,6 +1,7 @@
 #include "ServiceAdmin.h"
 
 #include "AppointmentBook.h"
+#include "InstanceBus.h"
 #include "Ledger.h"
 #include "NoticeQueue.h"
 #include "PushChannel.h"
@@ -54,8 +55,9 @@ bool printQuery(ServiceDatabase &db, const QString &sql)
 
 int usage()
 {
-    std::fprintf(
-        stderr, "usage: zelvo-service admin [--data-dir DIR] disputes | complaints | reports | settle EID REFUND\n");
+    std::fprintf(stderr,
+        "usage: zelvo-service admin [--data-dir DIR | --database URL] disputes | complaints | reports | settle EID "
+        "REFUND\n");
     return 2;
 }
 
@@ -68,7 +70,11 @@ int ServiceAdmin::run(int argc, char **argv)
     QCommandLineParser parser;
     const QCommandLineOption dataOption(
         QStringLiteral("data-dir"), QStringLiteral("Folder of the database."), QStringLiteral("DIR"));
+    const QCommandLineOption databaseOption(QStringLiteral("database"),
+        QStringLiteral("The service's PostgreSQL database instead of the folder's SQLite file."),
+        QStringLiteral("URL"));
     parser.addOption(dataOption);
+    parser.addOption(databaseOption);
     parser.addPositionalArgument(QStringLiteral("admin"), QStringLiteral("admin"));
     parser.parse(app.arguments());
     QStringList args = parser.positionalArguments();
@@ -82,20 +88,31 @@ int ServiceAdmin::run(int argc, char **argv)
         if (dataDir.isEmpty())
             dataDir = QDir::homePath() + QStringLiteral("/.local/share/zelvo-service");
     }
-    const QString file = QDir(dataDir).filePath(QStringLiteral("zelvo.sqlite"));
-    if (!QFile::exists(file)) {
-        std::fprintf(stderr, "zelvo-service admin: no database in %s\n", qPrintable(dataDir));
-        return 1;
+    QString location = parser.value(databaseOption);
+    if (!location.isEmpty() && !ServiceDatabase::isPostgresUrl(location)) {
+        std::fprintf(stderr, "zelvo-service admin: --database wants postgresql://USER@HOST:PORT/DB\n");
+        return 2;
+    }
+    if (location.isEmpty()) {
+        location = QDir(dataDir).filePath(QStringLiteral("zelvo.sqlite"));
+        if (!QFile::exists(location)) {
+            std::fprintf(stderr, "zelvo-service admin: no database in %s\n", qPrintable(dataDir));
+            return 1;
+        }
     }
     ServiceDatabase db;
     QString error;
-    if (!db.open(file, &error)) {
+    if (!db.open(location, &error)) {
         std::fprintf(stderr, "zelvo-service admin: cannot open database: %s\n", qPrintable(error));
         return 1;
     }
     ServiceClock clock;
     UserStore users(db, clock);
-    PushChannel push(db, clock); // not attached: notices wait for the users' next poll
+    // Not attached: a notice reaches an open channel only through the running instances'
+    // bus (PostgreSQL), else it waits for the user's next poll.
+    PushChannel push(db, clock);
+    InstanceBus bus(db);
+    push.setBus(&bus);
     NoticeQueue notices(db, clock, users, push);
     Ledger ledger(db, clock);
     AppointmentBook book(db, clock, ledger, users, notices);
@@ -104,25 +121,24 @@ int ServiceAdmin::run(int argc, char **argv)
     if (command == QLatin1String("disputes") && args.size() == 1) {
         return printQuery(db,
                    QStringLiteral("SELECT id AS eid, uid_ask, uid_recv, coins, back_coins, back_content, "
-                                  "answer_content, datetime(update_time / 1000, 'unixepoch') AS since "
-                                  "FROM appointments WHERE state = '6' ORDER BY id"))
+                                  "answer_content, %1 AS since FROM appointments WHERE state = '6' ORDER BY id")
+                       .arg(db.dateTimeOf(QStringLiteral("update_time / 1000"))))
             ? 0
             : 1;
     }
     if (command == QLatin1String("complaints") && args.size() == 1) {
         return printQuery(db,
-                   QStringLiteral("SELECT id, eid, uid, complainer, content, datetime(create_time / 1000, "
-                                  "'unixepoch') AS time FROM complaints ORDER BY id"))
+                   QStringLiteral("SELECT id, eid, uid, complainer, content, %1 AS time FROM complaints ORDER BY id")
+                       .arg(db.dateTimeOf(QStringLiteral("create_time / 1000"))))
             ? 0
             : 1;
     }
     if (command == QLatin1String("reports") && args.size() == 1) {
-        if (!db.scalar(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'reports'"))
-                 .isValid()) {
+        if (!db.hasTable(QStringLiteral("reports"))) {
             std::fprintf(stdout, "no reports\n");
             return 0;
         }
-        return printQuery(db, QStringLiteral("SELECT * FROM reports ORDER BY rowid")) ? 0 : 1;
+        return printQuery(db, QStringLiteral("SELECT * FROM reports ORDER BY id")) ? 0 : 1;
     }
     if (command == QLatin1String("settle") && args.size() == 3) {
         const auto eid = AppointmentBook::wholeCoins(args.at(1));

@@ -9,6 +9,7 @@
 #include "DevApi.h"
 #include "ExchangePage.h"
 #include "ImageStore.h"
+#include "InstanceBus.h"
 #include "Ledger.h"
 #include "LoginThrottle.h"
 #include "MessageApi.h"
@@ -23,6 +24,7 @@
 #include "ServiceClock.h"
 #include "ServiceContext.h"
 #include "ServiceDatabase.h"
+#include "ServiceRequest.h"
 #include "ServiceRouter.h"
 #include "ServiceServer.h"
 #include "SessionStore.h"
@@ -133,19 +135,22 @@ int ServiceMain::run(int argc, char **argv)
     const QCommandLineOption idleOption(QStringLiteral("idle-timeout"),
         QStringLiteral("Seconds a connection may wait for (the rest of) a request."), QStringLiteral("SECONDS"),
         QStringLiteral("30"));
+    const QCommandLineOption databaseOption(QStringLiteral("database"),
+        QStringLiteral("The store: postgresql://USER@HOST:PORT/DB; without it a SQLite file in the data folder."),
+        QStringLiteral("URL"));
     const QCommandLineOption connectionsOption(QStringLiteral("max-connections"),
         QStringLiteral("Open connections at most; more are answered 503 and closed."), QStringLiteral("N"),
         QStringLiteral("512"));
     const QCommandLineOption publicOption(QStringLiteral("public-base"),
-        QStringLiteral("The web site's address as clients reach it, where social sign-ins may land (default: the "
-                       "listening address)."),
+        QStringLiteral("The address clients reach the service at, behind a proxy (https://HOST/): the base of every "
+                       "address in the replies and where social sign-ins may land (default: the listening address)."),
         QStringLiteral("URL"));
     const QCommandLineOption perAddressOption(QStringLiteral("max-connections-per-address"),
         QStringLiteral("Open HTTP connections, and push channels apart, from one peer address at most; more are "
                        "answered 503."),
         QStringLiteral("N"), QStringLiteral("64"));
     parser.addOptions({ listenOption, dataOption, devOption, latestOption, updateOption, demoOption, walletOption,
-        idleOption, connectionsOption, perAddressOption, publicOption });
+        idleOption, connectionsOption, perAddressOption, databaseOption, publicOption });
     parser.process(app);
 
     const QString latestVersion = parser.value(latestOption).trimmed();
@@ -212,10 +217,21 @@ int ServiceMain::run(int argc, char **argv)
     if (iterations < PasswordHasher::DefaultIterations)
         std::fprintf(stderr, "zelvo-service: password hashing lowered to %d rounds (test setting)\n", iterations);
 
+    // Behind a proxy the Host header cannot tell the scheme: the given address is the base of
+    // the addresses in replies too.
+    if (!publicBase.isEmpty())
+        ServiceRequest::setPublicBase(publicBase);
+    const QString databaseUrl = parser.value(databaseOption).trimmed();
+    if (!databaseUrl.isEmpty() && !ServiceDatabase::isPostgresUrl(databaseUrl))
+        return fail(QStringLiteral("--database wants postgresql://USER@HOST:PORT/DB"));
+
     QString error;
     ServiceDatabase db;
-    if (!db.open(dataDir + QStringLiteral("/zelvo.sqlite"), &error))
+    if (!db.open(databaseUrl.isEmpty() ? dataDir + QStringLiteral("/zelvo.sqlite") : databaseUrl, &error))
         return fail(QStringLiteral("cannot open database: %1").arg(error));
+    InstanceBus bus(db);
+    if (!bus.start(&error))
+        return fail(error);
 
     ServiceClock clock;
     PasswordHasher hasher(iterations);
@@ -233,13 +249,18 @@ int ServiceMain::run(int argc, char **argv)
     if (!images.prepare(&error))
         return fail(error);
     PushChannel push(db, clock);
+    push.setBus(&bus);
     push.setSessionLookup([&sessions](const QString &usertoken) { return sessions.userForToken(usertoken); });
     NoticeQueue notices(db, clock, users, push);
     ServiceContext ctx { db, clock, hasher, sessions, auth, sms, throttle, users, images, push, notices, dev, demo,
         demoLat, demoLng };
     if (demo) {
+        // Instances starting together on one database seed it once.
+        db.lock(DemoPeople::SeedLockKey);
         DemoWorld world(db, users, images, clock);
-        if (!world.seedOnce(demoLat, demoLng, &error))
+        const bool seeded = world.seedOnce(demoLat, demoLng, &error);
+        db.unlock(DemoPeople::SeedLockKey);
+        if (!seeded)
             return fail(error);
     }
     Ledger ledger(db, clock);
@@ -299,6 +320,8 @@ int ServiceMain::run(int argc, char **argv)
         book.lapseDue();
         if (demo)
             demoPeople.tick();
+        push.forgetEndedInstances();
+        bus.keepListening();
     });
     sweepTimer.start(demo ? 1000 : 30000);
 

@@ -73,6 +73,15 @@ ServiceRequest ServiceRequest::fromContent(
     return r;
 }
 
+namespace {
+QString publicBase;
+} // namespace
+
+void ServiceRequest::setPublicBase(const QString &baseUrl)
+{
+    publicBase = baseUrl;
+}
+
 ServiceRequest ServiceRequest::fromHttp(const Http &http, const QString &fallbackAuthority)
 {
     // An origin-form target ("/path?query") is read against a dummy origin; an absolute one as it is.
@@ -91,7 +100,7 @@ ServiceRequest ServiceRequest::fromHttp(const Http &http, const QString &fallbac
     QString authority = QString::fromLatin1(http.host.trimmed());
     if (!isSafeAuthority(authority))
         authority = fallbackAuthority;
-    r.m_baseUrl = QStringLiteral("http://%1/").arg(authority);
+    r.m_baseUrl = publicBase.isEmpty() ? QStringLiteral("http://%1/").arg(authority) : publicBase;
     r.m_remoteAddress = http.remoteAddress;
     return r;
 }

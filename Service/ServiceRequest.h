@@ -23,6 +23,9 @@ public:
     };
 
     static ServiceRequest fromHttp(const Http &http, const QString &fallbackAuthority);
+    // Behind a proxy that terminates TLS the Host header does not tell the scheme: every
+    // request then takes this base ("https://host/") instead. Set once at start.
+    static void setPublicBase(const QString &baseUrl);
     // The parameters and file of a request from its encoded query, Content-Type and body, as
     // fromHttp reads them.
     static ServiceRequest fromContent(

@@ -5,7 +5,9 @@
 ServiceTransaction::ServiceTransaction(ServiceDatabase &db)
     : m_db(db)
 {
-    m_active = m_db.exec(QStringLiteral("BEGIN IMMEDIATE")).has_value();
+    // PostgreSQL takes row locks as the statements reach the rows (and the UPDATEs carry the
+    // state they expect); SQLite has one writer, so take the write lock at once.
+    m_active = m_db.transaction(true);
 }
 
 ServiceTransaction::~ServiceTransaction()
@@ -17,18 +19,14 @@ bool ServiceTransaction::commit()
 {
     if (!m_active)
         return false;
-    if (!m_db.exec(QStringLiteral("COMMIT"))) {
-        rollback();
-        return false;
-    }
     m_active = false;
-    return true;
+    return m_db.commit();
 }
 
 void ServiceTransaction::rollback()
 {
     if (!m_active)
         return;
-    m_db.exec(QStringLiteral("ROLLBACK"));
+    m_db.rollback();
     m_active = false;
 }

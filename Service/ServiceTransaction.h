@@ -2,9 +2,9 @@
 
 class ServiceDatabase;
 
-// One write transaction, taken with BEGIN IMMEDIATE so that a second writer (another request,
-// or the admin command on the same file) waits instead of failing half-way. Rolled back unless
-// committed.
+// One write transaction, taken with BEGIN IMMEDIATE on SQLite so that a second writer (another
+// request, or the admin command on the same file) waits instead of failing half-way; a plain
+// BEGIN on PostgreSQL, where writers lock rows. Rolled back unless committed.
 class ServiceTransaction {
 public:
     explicit ServiceTransaction(ServiceDatabase &db);

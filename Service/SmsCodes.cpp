@@ -53,15 +53,30 @@ SmsCodes::Issue SmsCodes::issue(const QString &number, QString *code)
 
     const QString fresh
         = QStringLiteral("%1").arg(QRandomGenerator::system()->bounded(1000000), 6, 10, QLatin1Char('0'));
-    if (!m_db.exec(QStringLiteral("INSERT OR REPLACE INTO sms_codes (username, code_hash, sent_time, expire_time, "
-                                  "wrong_tries) VALUES (?, ?, ?, ?, 0)"),
-            { number, codeHash(number, fresh), now, now + LifetimeMs }))
+    // The plain code is kept only in development, for /dev/sms on whichever instance asks.
+    const QVariant plain = m_remember ? QVariant(fresh) : QVariant(QMetaType(QMetaType::QString));
+    // The minute is checked again in the write itself, so two requests racing (on two
+    // instances, say) send one code between them.
+    const auto stored = m_db.exec(
+        QStringLiteral("INSERT INTO sms_codes (username, code_hash, sent_time, expire_time, wrong_tries, dev_code) "
+                       "VALUES (?, ?, ?, ?, 0, ?) ON CONFLICT (username) DO UPDATE SET code_hash = excluded.code_hash, "
+                       "sent_time = excluded.sent_time, expire_time = excluded.expire_time, wrong_tries = 0, "
+                       "dev_code = excluded.dev_code WHERE sms_codes.sent_time <= ?"),
+        { number, codeHash(number, fresh), now, now + LifetimeMs, plain, now - ResendIntervalMs });
+    if (!stored)
         return Issue::Failed;
-    if (m_remember)
-        m_plain.insert(number, fresh);
+    if (stored->numRowsAffected() != 1)
+        return Issue::TooSoon;
     if (code)
         *code = fresh;
     return Issue::Sent;
+}
+
+QString SmsCodes::lastPlainCode(const QString &number)
+{
+    if (!m_remember)
+        return {};
+    return m_db.scalar(QStringLiteral("SELECT dev_code FROM sms_codes WHERE username = ?"), { number }).toString();
 }
 
 SmsCodes::Check SmsCodes::check(const QString &number, const QString &code)
@@ -91,8 +106,9 @@ SmsCodes::Check SmsCodes::check(const QString &number, const QString &code)
 void SmsCodes::consume(const QString &number)
 {
     // The row stays so the one-per-minute rule still holds; the hash is what made it usable.
-    m_db.exec(QStringLiteral("UPDATE sms_codes SET code_hash = X'' WHERE username = ?"), { number });
-    m_plain.remove(number);
+    m_db.exec(
+        QStringLiteral("UPDATE sms_codes SET code_hash = %1, dev_code = NULL WHERE username = ?").arg(m_db.emptyBlob()),
+        { number });
 }
 
 QString SmsCodes::infoFor(Check result)

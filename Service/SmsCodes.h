@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QHash>
 #include <QString>
 
 class ServiceClock;
@@ -34,7 +33,7 @@ public:
 
     // Development only: the last code sent to each number, for /dev/sms.
     void setRememberPlainCodes(bool remember) { m_remember = remember; }
-    QString lastPlainCode(const QString &number) const { return m_plain.value(number); }
+    QString lastPlainCode(const QString &number);
 
     static QString infoFor(Check result);
 
@@ -45,5 +44,4 @@ private:
     const ServiceClock &m_clock;
     QByteArray m_secret;
     bool m_remember = false;
-    QHash<QString, QString> m_plain;
 };

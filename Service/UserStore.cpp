@@ -282,10 +282,20 @@ bool UserStore::setPosition(qint64 uid, double lat, double lng)
         && current->value(1).toDouble() == lng)
         return true;
     current->finish();
-    return m_db.exec(QStringLiteral("UPDATE users SET lat = ?, lng = ? WHERE id = ?"), { lat, lng, uid })
-        && m_db.exec(QStringLiteral("INSERT OR REPLACE INTO user_positions (id, min_lat, max_lat, min_lng, max_lng) "
-                                    "VALUES (?, ?, ?, ?, ?)"),
-            { uid, lat, lat, lng, lng });
+    if (!m_db.exec(QStringLiteral("UPDATE users SET lat = ?, lng = ? WHERE id = ?"), { lat, lng, uid }))
+        return false;
+    if (m_db.isPostgres())
+        return m_db
+            .exec(QStringLiteral("INSERT INTO user_positions (id, position) VALUES (?, "
+                                 "CAST(ST_SetSRID(ST_MakePoint(?, ?), 4326) AS geography)) ON CONFLICT (id) DO UPDATE "
+                                 "SET position = excluded.position"),
+                { uid, lng, lat })
+            .has_value();
+    return m_db
+        .exec(QStringLiteral("INSERT OR REPLACE INTO user_positions (id, min_lat, max_lat, min_lng, max_lng) "
+                             "VALUES (?, ?, ?, ?, ?)"),
+            { uid, lat, lat, lng, lng })
+        .has_value();
 }
 
 bool UserStore::touchActive(qint64 uid)

@@ -16,6 +16,8 @@
 
 #include <QJsonObject>
 
+#include <algorithm>
+
 namespace {
 
 QString esc(const QString &text)
@@ -105,12 +107,17 @@ ServiceReply WalletApi::showOrder(const ServiceRequest &request)
     if (!target)
         return errorPage(QStringLiteral("充值账号不存在"), 404);
 
-    const qint64 now = m_ctx.clock.nowMs();
+    qint64 now = m_ctx.clock.nowMs();
     m_ctx.db.exec(QStringLiteral("DELETE FROM pay_orders WHERE paid_time IS NULL AND create_time < ?"),
         { now - OrderLifetimeMs });
+    // An account's orders are told apart by their times: one made within the same millisecond
+    // as the last comes a millisecond after it, so "the oldest" is always one order.
+    if (auto last = m_ctx.db.exec(QStringLiteral("SELECT MAX(create_time) FROM pay_orders WHERE uid = ?"), { *target });
+        last && last->next() && !last->value(0).isNull())
+        now = std::max(now, last->value(0).toLongLong() + 1);
     m_ctx.db.exec(
         QStringLiteral("DELETE FROM pay_orders WHERE order_id IN (SELECT order_id FROM pay_orders WHERE uid = ? "
-                       "AND paid_time IS NULL ORDER BY create_time DESC, rowid DESC LIMIT -1 OFFSET ?)"),
+                       "AND paid_time IS NULL ORDER BY create_time DESC LIMIT 1000000000 OFFSET ?)"),
         { *target, MaxOpenOrders - 1 });
     const QString order = QString::fromLatin1(ServiceCrypto::randomBytes(16).toHex());
     QString payer = request.param(QStringLiteral("uid")).left(32);

@@ -1,11 +1,14 @@
 // 2,000 full appointment flows (ask, accept, start, finish) by 50 concurrent clients against
 // zelvo-service on loopback, with the accounts and tokens made beforehand. One run; reports
-// flows per second and the 99th percentile of the time per request.
-#include "ServiceFixture.h"
+// flows per second and the 99th percentile of the time per request. `--database postgresql
+// --instances N` (inside scripts/with-test-session.sh): N instances on one PostgreSQL database,
+// the clients spread over them.
+#include "ServiceInstances.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QElapsedTimer>
+#include <QHostAddress>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTcpSocket>
@@ -41,8 +44,8 @@ struct Client {
 
 class Run {
 public:
-    Run(const QString &base, std::vector<Client> &clients)
-        : m_base(base)
+    Run(ZVServiceInstances &instances, std::vector<Client> &clients)
+        : m_instances(instances)
         , m_clients(clients)
     {
         m_day = QDateTime::currentDateTimeUtc()
@@ -54,9 +57,9 @@ public:
 
     void start()
     {
-        const QUrl url(m_base);
+        int i = 0;
         for (auto &c : m_clients) {
-            c.socket->connectToHost(url.host(), quint16(url.port()));
+            c.socket->connectToHost(QHostAddress::LocalHost, m_instances.port(i++));
             c.socket->waitForConnected(5000);
             QObject::connect(c.socket.get(), &QTcpSocket::readyRead, c.socket.get(), [&c] { readReply(c); });
         }
@@ -147,7 +150,7 @@ private:
             who.token);
     }
 
-    QString m_base;
+    ZVServiceInstances &m_instances;
     std::vector<Client> &m_clients;
     QString m_day;
     int m_finishedFlows = 0;
@@ -155,13 +158,15 @@ private:
     std::vector<qint64> m_latencies;
 };
 
+ZVServiceInstances *instances = nullptr;
+
 void BM_AppointmentFlows(benchmark::State &state)
 {
-    ZVServiceFixture service;
-    if (!service.isRunning()) {
+    if (!instances->isRunning()) {
         state.SkipWithError("zelvo-service did not start");
         return;
     }
+    ZVServiceFixture &service = instances->first();
     std::vector<Client> clients(Clients);
     for (int i = 0; i < Clients; ++i) {
         Client &c = clients[size_t(i)];
@@ -176,7 +181,7 @@ void BM_AppointmentFlows(benchmark::State &state)
     }
 
     for (auto _ : state) {
-        Run run(service.apiBase(), clients);
+        Run run(*instances, clients);
         QElapsedTimer wall;
         wall.start();
         run.start();
@@ -193,8 +198,10 @@ void BM_AppointmentFlows(benchmark::State &state)
         state.counters["p50_ms"] = p50;
         state.counters["requests"] = double(lat.size());
         state.counters["failures"] = run.failures();
-        std::printf("appointment flows: %d in %.2f s = %.0f flows/s; per request p50 %.2f ms, p99 %.2f ms; %d failed\n",
-            Flows - run.failures(), seconds, double(Flows - run.failures()) / seconds, p50, p99, run.failures());
+        std::printf(
+            "%s: appointment flows: %d in %.2f s = %.0f flows/s; per request p50 %.2f ms, p99 %.2f ms; %d failed\n",
+            qPrintable(instances->describe()), Flows - run.failures(), seconds,
+            double(Flows - run.failures()) / seconds, p50, p99, run.failures());
     }
 }
 BENCHMARK(BM_AppointmentFlows)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
@@ -204,6 +211,8 @@ BENCHMARK(BM_AppointmentFlows)->Iterations(1)->UseRealTime()->Unit(benchmark::kM
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
+    ZVServiceInstances started(&argc, argv);
+    instances = &started;
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

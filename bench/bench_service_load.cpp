@@ -5,8 +5,9 @@
 //  2. "Api/user_check" on one connection while 20 connections log in without pause: its
 //     p99, which shows whether slow work holds up the cheap requests.
 // Each connection is a plain blocking socket on a thread of its own, so the client side
-// costs little next to the service.
-#include "ServiceFixture.h"
+// costs little next to the service. `--database postgresql --instances N` runs N instances on
+// one PostgreSQL database (inside scripts/with-test-session.sh), the connections spread over them.
+#include "ServiceInstances.h"
 
 #include <QCoreApplication>
 #include <QUrl>
@@ -29,71 +30,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// One kept-alive HTTP/1.1 connection that sends a fixed request and reads whole replies.
-class Connection {
-public:
-    explicit Connection(quint16 port)
-    {
-        m_fd = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in address {};
-        address.sin_family = AF_INET;
-        address.sin_port = htons(port);
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        const int one = 1;
-        ::setsockopt(m_fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
-        if (::connect(m_fd, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0) {
-            ::close(m_fd);
-            m_fd = -1;
-        }
-    }
-    ~Connection()
-    {
-        if (m_fd >= 0)
-            ::close(m_fd);
-    }
-    Connection(const Connection &) = delete;
-    Connection &operator=(const Connection &) = delete;
-
-    // Sends `request` and reads one reply; answers its HTTP status, or 0 when the connection failed.
-    int exchange(const std::string &request)
-    {
-        if (m_fd < 0 || ::send(m_fd, request.data(), request.size(), MSG_NOSIGNAL) != ssize_t(request.size()))
-            return 0;
-        while (true) {
-            const auto headEnd = m_buffer.find("\r\n\r\n");
-            if (headEnd != std::string::npos) {
-                const std::string head = m_buffer.substr(0, headEnd);
-                std::size_t length = 0;
-                const auto at = head.find("Content-Length: ");
-                if (at != std::string::npos)
-                    length = std::stoul(head.substr(at + 16));
-                if (m_buffer.size() >= headEnd + 4 + length) {
-                    const int status = std::atoi(m_buffer.c_str() + 9);
-                    m_buffer.erase(0, headEnd + 4 + length);
-                    return status;
-                }
-            }
-            char chunk[16384];
-            const ssize_t got = ::recv(m_fd, chunk, sizeof chunk, 0);
-            if (got <= 0)
-                return 0;
-            m_buffer.append(chunk, std::size_t(got));
-        }
-    }
-
-private:
-    int m_fd = -1;
-    std::string m_buffer;
-};
-
-std::string postRequest(const QString &path, const QString &token, const QByteArray &body)
-{
-    const QByteArray target = "/" + path.toUtf8() + "?" + ZVServiceFixture::commonQuery(token).toUtf8();
-    return ("POST " + target + " HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: application/x-www-form-urlencoded\r\n"
-        + "Content-Length: " + QByteArray::number(body.size()) + "\r\n\r\n" + body)
-        .toStdString();
-}
-
 struct Run {
     std::vector<double> ms;
     long failures = 0;
@@ -103,7 +39,7 @@ struct Run {
 Run repeat(quint16 port, const std::string &request, Clock::time_point until)
 {
     Run run;
-    Connection connection(port);
+    ZVBlockingConnection connection(port);
     while (Clock::now() < until) {
         const auto start = Clock::now();
         const int status = connection.exchange(request);
@@ -132,23 +68,24 @@ int main(int argc, char **argv)
     // The real hashing cost: the fixture lowers it for tests unless told otherwise.
     qputenv("ZELVO_SERVICE_PBKDF2_ITERATIONS", "100000");
     QCoreApplication app(argc, argv);
-    ZVServiceFixture service;
-    if (!service.isRunning())
+    ZVServiceInstances instances(&argc, argv);
+    if (!instances.isRunning())
         return 1;
+    ZVServiceFixture &service = instances.first();
     const auto account = service.registerUser(QStringLiteral("13800000001"));
     if (!account.isValid())
         return 1;
-    const quint16 port = service.port();
+    std::printf("%s\n", qPrintable(instances.describe()));
 
     const auto load = [&](const QString &path, const QString &token, const QByteArray &body) {
         constexpr int Connections = 50;
         constexpr int Seconds = 20;
-        const std::string request = postRequest(path, token, body);
+        const std::string request = ZVBlockingConnection::post(path, token, body);
         std::vector<Run> runs(Connections);
         std::vector<std::thread> threads;
         const auto until = Clock::now() + std::chrono::seconds(Seconds);
         for (int i = 0; i < Connections; ++i)
-            threads.emplace_back([&, i] { runs[std::size_t(i)] = repeat(port, request, until); });
+            threads.emplace_back([&, i] { runs[std::size_t(i)] = repeat(instances.port(i), request, until); });
         for (auto &thread : threads)
             thread.join();
         std::vector<double> all;
@@ -170,16 +107,17 @@ int main(int argc, char **argv)
     {
         constexpr int Logins = 20;
         constexpr int Seconds = 10;
-        const std::string login = postRequest(QStringLiteral("Api/user_login"), QString(),
+        const std::string login = ZVBlockingConnection::post(QStringLiteral("Api/user_login"), QString(),
             "username=" + account.username.toUtf8() + "&password=secret123");
-        const std::string cheap = postRequest(QStringLiteral("Api/user_check"), QString(), "username=13800000002");
+        const std::string cheap
+            = ZVBlockingConnection::post(QStringLiteral("Api/user_check"), QString(), "username=13800000002");
         std::vector<Run> runs(Logins);
         std::vector<std::thread> threads;
         const auto until = Clock::now() + std::chrono::seconds(Seconds);
         for (int i = 0; i < Logins; ++i)
-            threads.emplace_back([&, i] { runs[std::size_t(i)] = repeat(port, login, until); });
+            threads.emplace_back([&, i] { runs[std::size_t(i)] = repeat(instances.port(i), login, until); });
         std::this_thread::sleep_for(std::chrono::milliseconds(500));
-        Run probe = repeat(port, cheap, until);
+        Run probe = repeat(instances.port(0), cheap, until);
         for (auto &thread : threads)
             thread.join();
         long logins = 0;

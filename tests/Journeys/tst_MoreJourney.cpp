@@ -108,10 +108,8 @@ private:
     {
         QVariantList row;
         {
-            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("check"));
-            db.setDatabaseName(service->dataDir() + QStringLiteral("/zelvo.sqlite"));
-            db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
-            if (db.open()) {
+            QSqlDatabase db = service->openDatabase(QStringLiteral("check"), true);
+            if (db.isOpen()) {
                 QSqlQuery q(db);
                 if (q.exec(QStringLiteral("SELECT uid, content, contact, image FROM feedback ORDER BY id DESC LIMIT 1"))
                     && q.next())

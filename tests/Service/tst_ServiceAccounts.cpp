@@ -62,9 +62,8 @@ private:
             = QPasswordDigestor::deriveKeyPbkdf2(QCryptographicHash::Sha256, password.toUtf8(), salt, rounds, 32);
         bool ok = false;
         {
-            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("rehash"));
-            db.setDatabaseName(at.dataDir() + QStringLiteral("/zelvo.sqlite"));
-            if (db.open()) {
+            QSqlDatabase db = at.openDatabase(QStringLiteral("rehash"));
+            if (db.isOpen()) {
                 QSqlQuery q(db);
                 ok = q.prepare(QStringLiteral("UPDATE users SET password_hash = ?, password_salt = ?, "
                                               "password_iterations = ? WHERE id = ?"));
@@ -400,6 +399,8 @@ private Q_SLOTS:
     // from the start and again for files an older version left readable.
     void keepsItsDataOwnerOnly()
     {
+        if (ZVServiceFixture::onPostgres())
+            QSKIP("the data folder's database file is SQLite's");
         const auto mode = [](const QString &path) {
             struct stat st { };
             return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? int(st.st_mode & 0777) : -1;
@@ -580,9 +581,8 @@ private Q_SLOTS:
         const QString password = QStringLiteral("plainsecret77");
         const auto account = service->registerUser(freshNumber(), password);
         QVERIFY(account.isValid());
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("peek"));
-        db.setDatabaseName(service->dataDir() + QStringLiteral("/zelvo.sqlite"));
-        QVERIFY(db.open());
+        QSqlDatabase db = service->openDatabase(QStringLiteral("peek"));
+        QVERIFY(db.isOpen());
         {
             QSqlQuery q(db);
             QVERIFY(q.prepare(
@@ -628,15 +628,13 @@ private Q_SLOTS:
 
     void keepsDataAcrossRestarts()
     {
-        QTemporaryDir dir;
         const QString number = freshNumber();
-        {
-            ZVServiceFixture first(true, { QStringLiteral("--data-dir"), dir.path() });
-            QVERIFY(first.isRunning());
-            QVERIFY(first.registerUser(number, QStringLiteral("persist1")).isValid());
-            QVERIFY(first.stop());
-        }
-        ZVServiceFixture second(true, { QStringLiteral("--data-dir"), dir.path() });
+        // The first one's store (data folder or database) outlives its process.
+        ZVServiceFixture first;
+        QVERIFY(first.isRunning());
+        QVERIFY(first.registerUser(number, QStringLiteral("persist1")).isValid());
+        QVERIFY(first.stop());
+        ZVServiceFixture second(first, {});
         QVERIFY(second.isRunning());
         QVERIFY(second.login(number, QStringLiteral("persist1")).isValid());
     }

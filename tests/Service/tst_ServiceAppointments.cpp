@@ -152,13 +152,7 @@ private:
     // The service's own books, read from its database file.
     struct Books {
         QSqlDatabase db;
-        explicit Books(const QString &dataDir)
-        {
-            db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("books"));
-            db.setDatabaseName(dataDir + QStringLiteral("/zelvo.sqlite"));
-            db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_BUSY_TIMEOUT=5000"));
-            db.open();
-        }
+        explicit Books(const ZVServiceFixture &service) { db = service.openDatabase(QStringLiteral("books"), true); }
         ~Books()
         {
             db.close();
@@ -189,8 +183,10 @@ private:
     int runAdmin(const QStringList &args, QByteArray *out = nullptr)
     {
         QProcess admin;
-        admin.start(QStringLiteral(ZV_SERVICE_BINARY),
-            QStringList { QStringLiteral("admin"), QStringLiteral("--data-dir"), service->dataDir() } + args);
+        QStringList store { QStringLiteral("--data-dir"), service->dataDir() };
+        if (!service->databaseUrl().isEmpty())
+            store = QStringList { QStringLiteral("--database"), service->databaseUrl() };
+        admin.start(QStringLiteral(ZV_SERVICE_BINARY), QStringList { QStringLiteral("admin") } + store + args);
         if (!admin.waitForFinished(20000))
             return -1;
         if (out)
@@ -312,7 +308,7 @@ private Q_SLOTS:
         QFETCH(QString, finalState);
         QFETCH(qint64, escrow);
 
-        Books books(service->dataDir());
+        Books books(*service);
         const qint64 feeBefore = books.fee();
         Pair p { user(*service, 500), user(*service, 0, price), {} };
         const QJsonObject asked = ask(*service, p.asker, p.receiver, price);
@@ -364,6 +360,8 @@ private Q_SLOTS:
 
     void openFailuresFromBeforeTakeTheShownSplit()
     {
+        if (ZVServiceFixture::onPostgres())
+            QSKIP("an upgrade of a SQLite data folder");
         // A data folder as the version before left it: one coin of 11 left to the receiver,
         // split with the share rounded down (0 to the receiver, 1 to the fee), which the answer
         // screen reads as a full refund.
@@ -377,10 +375,12 @@ private Q_SLOTS:
             db.setDatabaseName(before.dataDir() + QStringLiteral("/zelvo.sqlite"));
             QVERIFY(db.open());
             QSqlQuery q(db);
+            // Back to the version before the split (6), undoing the steps that came with and after it.
             for (const char *sql : { "UPDATE appointments SET recv_user_coins = 0, zelvo_coins = 1 WHERE state = '3'",
+                     "DROP TABLE push_channels", "ALTER TABLE sms_codes DROP COLUMN dev_code",
                      "DROP TABLE store_credits", "DROP TABLE store_transactions", "DROP INDEX users_city_filter",
                      "DROP INDEX users_sex_filter", "DROP INDEX users_age_filter",
-                     "DELETE FROM schema_version WHERE version = (SELECT MAX(version) FROM schema_version)" })
+                     "DELETE FROM schema_version WHERE version >= 6" })
                 QVERIFY2(q.exec(QLatin1String(sql)), sql);
             db.close();
         }
@@ -865,10 +865,8 @@ private Q_SLOTS:
         QCOMPARE(coins(demo, newcomer), 500); // welcome coins, through the ledger
         const Account person = user(demo, 0);
         {
-            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("seed"));
-            db.setDatabaseName(demo.dataDir() + QStringLiteral("/zelvo.sqlite"));
-            db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
-            QVERIFY(db.open());
+            QSqlDatabase db = demo.openDatabase(QStringLiteral("seed"));
+            QVERIFY(db.isOpen());
             QSqlQuery q(db);
             q.prepare(QStringLiteral("INSERT INTO demo_people (uid) VALUES (?)"));
             q.addBindValue(person.uid);
@@ -976,9 +974,8 @@ private Q_SLOTS:
         QStringList orders;
         for (int i = 0; i < 30; ++i)
             orders.append(orderField.match(QString::fromUtf8(service->request("GET", query).body)).captured(1));
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("orders"));
-        db.setDatabaseName(service->dataDir() + QStringLiteral("/zelvo.sqlite"));
-        QVERIFY(db.open());
+        QSqlDatabase db = service->openDatabase(QStringLiteral("orders"));
+        QVERIFY(db.isOpen());
         {
             QSqlQuery open(db);
             QVERIFY(

@@ -25,8 +25,9 @@ using Done = std::function<void(const QJsonObject &)>;
 // Many requests in flight at once over several connections, answered on the event loop.
 class AsyncClient {
 public:
-    explicit AsyncClient(const QString &base)
-        : m_base(base)
+    // Requests go to the addresses in turn, so racing moves reach different instances.
+    explicit AsyncClient(const QStringList &bases)
+        : m_bases(bases)
     {
         for (int i = 0; i < 10; ++i)
             m_network.push_back(std::make_unique<QNetworkAccessManager>());
@@ -38,7 +39,8 @@ public:
         QByteArray body;
         for (const auto &[name, value] : params)
             body += (body.isEmpty() ? "" : "&") + QUrl::toPercentEncoding(name) + '=' + QUrl::toPercentEncoding(value);
-        QNetworkRequest request(QUrl(m_base + path + QLatin1Char('?') + ZVServiceFixture::commonQuery(token)));
+        const QString base = m_bases.at(int(m_next % size_t(m_bases.size())));
+        QNetworkRequest request(QUrl(base + path + QLatin1Char('?') + ZVServiceFixture::commonQuery(token)));
         request.setHeader(QNetworkRequest::ContentTypeHeader, "application/x-www-form-urlencoded");
         request.setTransferTimeout(30000);
         QNetworkReply *reply = m_network[m_next++ % m_network.size()]->post(request, body);
@@ -52,7 +54,7 @@ public:
     }
 
 private:
-    QString m_base;
+    QStringList m_bases;
     std::vector<std::unique_ptr<QNetworkAccessManager>> m_network;
     size_t m_next = 0;
     int m_inFlight = 0;
@@ -66,7 +68,8 @@ int statusOf(const QJsonObject &reply)
 } // namespace
 
 // 200 appointment flows between 50 users at the same time, with refused, racing and failing
-// actions mixed in: afterwards every coin is accounted for.
+// actions mixed in: afterwards every coin is accounted for. On PostgreSQL the requests are
+// spread over two instances on one database, so the races are between processes.
 class tst_ServiceCoinsInvariant : public QObject {
     Q_OBJECT
 private:
@@ -80,6 +83,7 @@ private:
     };
 
     ZVServiceFixture *service = nullptr;
+    ZVServiceFixture *second = nullptr; // PostgreSQL: another instance on the same database
     AsyncClient *client = nullptr;
     QList<Account> users;
     QList<qint64> prices;
@@ -275,11 +279,21 @@ private Q_SLOTS:
     {
         service = new ZVServiceFixture;
         QVERIFY(service->isRunning());
-        client = new AsyncClient(service->apiBase());
+        QStringList bases { service->apiBase() };
+        if (ZVServiceFixture::onPostgres()) {
+            second = new ZVServiceFixture(*service, {});
+            QVERIFY(second->isRunning());
+            bases << second->apiBase();
+        }
+        client = new AsyncClient(bases);
     }
     void cleanupTestCase()
     {
         delete client;
+        if (second) {
+            QVERIFY(second->stop());
+            delete second;
+        }
         QVERIFY(service->stop());
         delete service;
     }
@@ -305,14 +319,14 @@ private Q_SLOTS:
             startFlow(i);
         QTRY_COMPARE_WITH_TIMEOUT(finished, 200, 120000);
         QVERIFY2(service->isRunning(), service->errorOutput().constData());
+        if (second)
+            QVERIFY2(second->isRunning(), second->errorOutput().constData());
         QCOMPARE(client->inFlight(), 0);
         QCOMPARE(doubleWins, 0);
         QCOMPARE(unexpected, 0);
 
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("books"));
-        db.setDatabaseName(service->dataDir() + QStringLiteral("/zelvo.sqlite"));
-        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_BUSY_TIMEOUT=5000"));
-        QVERIFY(db.open());
+        QSqlDatabase db = service->openDatabase(QStringLiteral("books"), true);
+        QVERIFY(db.isOpen());
         const auto value = [&](const QString &sql, const QVariantList &binds = {}) {
             QSqlQuery q(db);
             q.prepare(sql);

@@ -36,13 +36,12 @@ private:
         QStringList avatars;
     };
 
-    static Peek peek(const QString &dataDir)
+    static Peek peek(const ZVServiceFixture &service)
     {
         Peek out;
         {
-            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("demo"));
-            db.setDatabaseName(dataDir + QStringLiteral("/zelvo.sqlite"));
-            if (db.open()) {
+            QSqlDatabase db = service.openDatabase(QStringLiteral("demo"));
+            if (db.isOpen()) {
                 QSqlQuery q(db);
                 q.exec(QStringLiteral(
                     "SELECT u.lat, u.lng, u.age, u.credit, u.image, p.item_option, p.place_option, p.start_time, "
@@ -114,7 +113,7 @@ private Q_SLOTS:
             QVERIFY(service.stop());
         }
 
-        const Peek world = peek(dataDir);
+        const Peek world = peek(service);
         QVERIFY(world.people >= 60);
         QVERIFY2(world.farthestKm < 20, qPrintable(QString::number(world.farthestKm)));
         QVERIFY(world.minAge >= 18 && world.maxAge <= 60);
@@ -126,13 +125,11 @@ private Q_SLOTS:
 
         // The same folder again, even around another point: nobody new.
         {
-            // The last --data-dir given wins, so this reopens the first folder.
-            ZVServiceFixture again(true,
-                { QStringLiteral("--data-dir"), dataDir, QStringLiteral("--demo"), QStringLiteral("39.9,116.4") });
+            ZVServiceFixture again(service, { QStringLiteral("--demo"), QStringLiteral("39.9,116.4") });
             QVERIFY(again.isRunning());
             QVERIFY(again.stop());
         }
-        QCOMPARE(peek(dataDir).people, world.people);
+        QCOMPARE(peek(service).people, world.people);
     }
 
     void badPositionRefused()

@@ -148,10 +148,8 @@ private Q_SLOTS:
         QCOMPARE(status(sendFeedback(alice, QStringLiteral("带图反馈"), QStringLiteral("alice@example.com"), own)), 0);
         {
             // Stored with its user, contact, text and the picture's stored name.
-            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("check"));
-            db.setDatabaseName(service->dataDir() + QStringLiteral("/zelvo.sqlite"));
-            db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
-            QVERIFY(db.open());
+            QSqlDatabase db = service->openDatabase(QStringLiteral("check"), true);
+            QVERIFY(db.isOpen());
             QSqlQuery q(db);
             QVERIFY(
                 q.exec(QStringLiteral("SELECT uid, content, contact, image FROM feedback ORDER BY id DESC LIMIT 1")));

@@ -480,10 +480,9 @@ private Q_SLOTS:
                 reporter.token);
         };
         const auto stored = [&] {
-            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("reports"));
-            db.setDatabaseName(service->dataDir() + QStringLiteral("/zelvo.sqlite"));
+            QSqlDatabase db = service->openDatabase(QStringLiteral("reports"));
             int count = -1;
-            if (db.open()) {
+            if (db.isOpen()) {
                 QSqlQuery q(db);
                 q.prepare(QStringLiteral("SELECT COUNT(*) FROM reports WHERE reporter = ?"));
                 q.addBindValue(reporter.uid.toLongLong());
@@ -509,6 +508,49 @@ private Q_SLOTS:
         QCOMPARE(status(report(QStringLiteral("999999"))), 3);
         QCOMPARE(status(report(QString())), 2);
         QCOMPARE(stored(), 2);
+    }
+
+    // The filters follow a person's edited age, city and hidden flag, wherever the store keeps
+    // its copy of them for the nearby search.
+    void filtersFollowEdits()
+    {
+        QJsonObject seed = at(0.2, 0.2);
+        seed.insert(QStringLiteral("nickname"), QStringLiteral("mover"));
+        seed.insert(QStringLiteral("sex"), QStringLiteral("0"));
+        seed.insert(QStringLiteral("age"), 20);
+        seed.insert(QStringLiteral("city"), QStringLiteral("苏州市"));
+        const auto seeded = service->seedPeople({ seed });
+        QCOMPARE(seeded.size(), 1);
+        const auto mover = seeded.first();
+        const auto listed
+            = [&](const ZVServiceFixture::Params &params) { return uids(near(me, params)).contains(mover.uid); };
+        const ZVServiceFixture::Params suzhouYoung { { QStringLiteral("city"), QStringLiteral("苏州市") },
+            { QStringLiteral("age_area"), QStringLiteral("1") } };
+        const ZVServiceFixture::Params shanghaiMiddle { { QStringLiteral("city"), QStringLiteral("上海市") },
+            { QStringLiteral("age_area"), QStringLiteral("2") } };
+        QVERIFY(listed(suzhouYoung));
+        QVERIFY(!listed(shanghaiMiddle));
+        QCOMPARE(status(service->post(QStringLiteral("Api/user_update"),
+                     { { QStringLiteral("uid"), mover.uid }, { QStringLiteral("age"), QStringLiteral("40") },
+                         { QStringLiteral("city"), QStringLiteral("上海市") } },
+                     mover.token)),
+            0);
+        QVERIFY(!listed(suzhouYoung));
+        QVERIFY(listed(shanghaiMiddle));
+        QCOMPARE(
+            status(service->post(QStringLiteral("Api/update_profile"),
+                { { QStringLiteral("uid"), mover.uid }, { QStringLiteral("city_option"), QStringLiteral("上海市") },
+                    { QStringLiteral("sex_option"), QStringLiteral("1") },
+                    { QStringLiteral("item_option"), QStringLiteral("吃饭") },
+                    { QStringLiteral("place_option"), QStringLiteral("咖啡厅") },
+                    { QStringLiteral("start_time"), QStringLiteral("9:30:00") },
+                    { QStringLiteral("end_time"), QStringLiteral("18:00:00") },
+                    { QStringLiteral("price_option"), QStringLiteral("10") },
+                    { QStringLiteral("hide_profile"), QStringLiteral("1") }, { QStringLiteral("comment"), QString() } },
+                mover.token)),
+            0);
+        QVERIFY(!listed(shanghaiMiddle));
+        QVERIFY(!listed({}));
     }
 };
 

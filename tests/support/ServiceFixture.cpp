@@ -2,6 +2,11 @@
 
 #include <QUrlQuery>
 
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QThread>
+#include <QUuid>
+
 #include <QBuffer>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -15,6 +20,8 @@
 #include <QUrl>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -62,10 +69,122 @@ int ZVServiceFixture::Reply::status() const
     return s.isDouble() ? s.toInt() : (s.isString() ? s.toString().toInt() : -1);
 }
 
+bool ZVServiceFixture::onPostgres()
+{
+    return qEnvironmentVariable("ZV_TEST_STORE") == QLatin1String("postgresql");
+}
+
+namespace {
+// The cluster's maintenance database, where databases are made and dropped.
+QSqlDatabase maintenance()
+{
+    const QString name = QStringLiteral("zv-fixture-maintenance");
+    if (QSqlDatabase::contains(name))
+        return QSqlDatabase::database(name);
+    const QUrl url(qEnvironmentVariable("ZV_TEST_DATABASE_URL"));
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name);
+    db.setHostName(url.host());
+    db.setPort(url.port(5432));
+    db.setUserName(url.userName());
+    db.setDatabaseName(url.path().mid(1));
+    db.open();
+    return db;
+}
+
+QSqlDatabase openStore(const QString &name, const QString &databaseUrl, const QString &dataDir, bool readOnly)
+{
+    if (databaseUrl.isEmpty()) {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        db.setDatabaseName(dataDir + QStringLiteral("/zelvo.sqlite"));
+        db.setConnectOptions(readOnly ? QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_BUSY_TIMEOUT=5000")
+                                      : QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
+        db.open();
+        return db;
+    }
+    const QUrl url(databaseUrl);
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name);
+    db.setHostName(url.host());
+    db.setPort(url.port(5432));
+    db.setUserName(url.userName());
+    db.setDatabaseName(url.path().mid(1));
+    db.open();
+    return db;
+}
+} // namespace
+
+bool ZVServiceFixture::createDatabase()
+{
+    const QString cluster = qEnvironmentVariable("ZV_TEST_DATABASE_URL");
+    if (cluster.isEmpty()) {
+        std::fprintf(stdout,
+            "SKIP: no PostgreSQL cluster in this test session (ZV_TEST_DATABASE_URL is unset: run "
+            "the tests through scripts/with-test-session.sh with postgresql-15 installed)\n");
+        return false;
+    }
+    QSqlDatabase db = maintenance();
+    if (!db.isOpen()) {
+        std::fprintf(stdout, "SKIP: cannot reach the test session's PostgreSQL cluster: %s\n",
+            qPrintable(db.lastError().text()));
+        return false;
+    }
+    m_databaseName = QStringLiteral("zv_%1").arg(QUuid::createUuid().toString(QUuid::Id128));
+    const QString templateName = qEnvironmentVariable("ZV_TEST_DATABASE_TEMPLATE", QStringLiteral("zelvo_template"));
+    QSqlQuery query(db);
+    // Several tests copy the template at once; PostgreSQL then refuses a copy now and then.
+    bool made = false;
+    for (int attempt = 0; attempt < 20 && !made; ++attempt) {
+        made = query.exec(QStringLiteral("CREATE DATABASE %1 TEMPLATE %2").arg(m_databaseName, templateName));
+        if (!made)
+            QThread::msleep(100);
+    }
+    if (!made) {
+        std::fprintf(stdout, "SKIP: cannot create a test database: %s\n", qPrintable(query.lastError().text()));
+        m_databaseName.clear();
+        return false;
+    }
+    QUrl url(cluster);
+    url.setPath(QLatin1Char('/') + m_databaseName);
+    m_databaseUrl = url.toString();
+    return true;
+}
+
+void ZVServiceFixture::dropDatabase()
+{
+    if (m_databaseName.isEmpty())
+        return;
+    QSqlQuery query(maintenance());
+    query.exec(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(m_databaseName));
+    m_databaseName.clear();
+}
+
+QSqlDatabase ZVServiceFixture::openDatabase(const QString &name, bool readOnly) const
+{
+    return openStore(name, m_databaseUrl, m_dataPath, readOnly);
+}
+
 ZVServiceFixture::ZVServiceFixture(bool dev, const QStringList &extraArgs, const QStringList &launcher)
 {
+    m_dataPath = m_dataDir.path();
+    if (onPostgres() && !createDatabase()) {
+        std::fflush(stdout);
+        std::_Exit(77);
+    }
+    start(dev, extraArgs, launcher);
+}
+
+ZVServiceFixture::ZVServiceFixture(const ZVServiceFixture &first, const QStringList &extraArgs)
+{
+    m_dataPath = first.m_dataPath;
+    m_databaseUrl = first.m_databaseUrl;
+    start(true, extraArgs);
+}
+
+void ZVServiceFixture::start(bool dev, const QStringList &extraArgs, const QStringList &launcher)
+{
     QStringList args { QStringLiteral("--listen"), QStringLiteral("127.0.0.1:0"), QStringLiteral("--data-dir"),
-        m_dataDir.path() };
+        m_dataPath };
+    if (!m_databaseUrl.isEmpty())
+        args << QStringLiteral("--database") << m_databaseUrl;
     if (dev)
         args << QStringLiteral("--dev");
     args << extraArgs;
@@ -117,6 +236,15 @@ ZVServiceFixture::ZVServiceFixture(bool dev, const QStringList &extraArgs, const
 ZVServiceFixture::~ZVServiceFixture()
 {
     stop();
+    dropDatabase();
+}
+
+void ZVServiceFixture::kill()
+{
+    if (m_process.state() == QProcess::NotRunning)
+        return;
+    m_process.kill();
+    m_process.waitForFinished(5000);
 }
 
 bool ZVServiceFixture::stop()

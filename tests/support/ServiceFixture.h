@@ -7,6 +7,7 @@
 #include <QNetworkAccessManager>
 #include <QPair>
 #include <QProcess>
+#include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -44,17 +45,28 @@ public:
     // shiftClock do not work). `extraArgs` are appended to the command line. `launcher`, when
     // given, runs the service: its first item is the program, the rest its arguments before
     // the service's own path (e.g. {"prlimit", "--nofile=64"}); it must exec the service.
+    //
+    // The store is the one ZV_TEST_STORE names: "sqlite" (the default: the data folder's
+    // file) or "postgresql": a fresh database of its own in the test session's cluster
+    // (ZV_TEST_DATABASE_URL), made from its PostGIS template and dropped afterwards. Where that
+    // cluster is missing the test program ends at once with exit code 77 (CTest: skipped),
+    // saying why.
     explicit ZVServiceFixture(bool dev = true, const QStringList &extraArgs = {}, const QStringList &launcher = {});
+    // A second instance on the store of `first` (PostgreSQL: the same database; SQLite: the
+    // same data folder), which stays `first`'s to remove.
+    ZVServiceFixture(const ZVServiceFixture &first, const QStringList &extraArgs);
     ~ZVServiceFixture();
     ZVServiceFixture(const ZVServiceFixture &) = delete;
     ZVServiceFixture &operator=(const ZVServiceFixture &) = delete;
 
     bool isRunning() const;
     QString apiBase() const { return m_base; } // "http://127.0.0.1:PORT/"
+    // Sends the helpers' requests to `base` instead (a proxy in front of the service).
+    void setApiBase(const QString &base) { m_base = base; }
     QString webBase() const { return m_base + QStringLiteral("web/"); }
     quint16 port() const { return m_port; }
     qint64 processId() const { return m_process.processId(); }
-    QString dataDir() const { return m_dataDir.path(); }
+    QString dataDir() const { return m_dataPath; }
     // What the service wrote to stderr so far (SMS codes in --dev, diagnostics).
     QByteArray errorOutput();
 
@@ -112,13 +124,29 @@ public:
 
     // Stops the service with SIGTERM; answers whether it ended cleanly (exit code 0).
     bool stop();
+    // Ends it at once with SIGKILL, as a crash would.
+    void kill();
+
+    // The store the tests run on, from ZV_TEST_STORE.
+    static bool onPostgres();
+    // "--database URL" of this service, or "" on SQLite.
+    QString databaseUrl() const { return m_databaseUrl; }
+    // A connection named `name` to this service's store (the caller removes it); SQL in the
+    // tests keeps to what both engines read alike.
+    QSqlDatabase openDatabase(const QString &name, bool readOnly = false) const;
 
 private:
     static Reply readReply(QNetworkReply *reply);
+    void start(bool dev, const QStringList &extraArgs, const QStringList &launcher = {});
+    bool createDatabase();
+    void dropDatabase();
     Reply send(
         const QByteArray &method, const QString &pathAndQuery, const QByteArray &body, const QByteArray &contentType);
 
     QTemporaryDir m_dataDir;
+    QString m_dataPath;
+    QString m_databaseUrl;
+    QString m_databaseName; // the PostgreSQL database this fixture made and drops
     QProcess m_process;
     QNetworkAccessManager m_network;
     QString m_base;
