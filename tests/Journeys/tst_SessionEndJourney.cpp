@@ -21,11 +21,20 @@
 using ZVTest::ZVAppDriver;
 
 namespace {
-struct Outcome : ZVHTTPRequestDelegate {
+// How one request ended, as its handler heard it.
+struct Outcome {
     QStringList events;
-    void requestDidFinished(ZVHTTPRequest *) override { events << QStringLiteral("finished"); }
-    void requestDidFailed(ZVHTTPRequest *) override { events << QStringLiteral("failed"); }
-    void requestDidCanceled(ZVHTTPRequest *) override { events << QStringLiteral("canceled"); }
+    void listenTo(ZVHTTPRequest *request)
+    {
+        request->setHandler(nullptr, [this](ZVHTTPRequest *, ZVHTTPRequest::Event event) {
+            if (event == ZVHTTPRequest::Event::Finished)
+                events << QStringLiteral("finished");
+            else if (event == ZVHTTPRequest::Event::Failed)
+                events << QStringLiteral("failed");
+            else if (event == ZVHTTPRequest::Event::Canceled)
+                events << QStringLiteral("canceled");
+        });
+    }
 };
 } // namespace
 
@@ -133,7 +142,7 @@ private Q_SLOTS:
         std::unique_ptr<ZVHTTPRequest> a(ZVHTTPRequest::requestWithURL(ZVConfig::apiUrl(ZVEndpoints::user_info)));
         std::unique_ptr<ZVHTTPRequest> b(ZVHTTPRequest::requestWithURL(ZVConfig::apiUrl(ZVEndpoints::user_info)));
         for (auto [request, outcome] : { std::pair { a.get(), &first }, std::pair { b.get(), &second } }) {
-            request->setDelegate(outcome);
+            outcome->listenTo(request);
             request->addRequestParam(ZVSettings::uid(), QStringLiteral("uid"));
             request->startAsynchronous();
         }
