@@ -13,12 +13,14 @@
 #include "ZVHomeViewController.h"
 #include "ZVLoginEntreIdentityViewController.h"
 #include "ZVSettings.h"
+#include "ZVSignedInJourney.h"
 #include "ZVWarningView.h"
 #include "ZVWelcomeViewController.h"
 
 #include <QTest>
 
 using ZVTest::ZVAppDriver;
+using ZVTest::ZVSignedInJourney;
 
 namespace {
 // How one request ended, as its handler heard it.
@@ -42,8 +44,10 @@ class tst_SessionEndJourney : public QObject {
     Q_OBJECT
 
 private:
-    std::unique_ptr<ZVServiceFixture> service;
-    std::unique_ptr<ZVAppDriver> app;
+    std::unique_ptr<ZVSignedInJourney> journey;
+    // The journey's service and client.
+    ZVServiceFixture *service = nullptr;
+    ZVAppDriver *app = nullptr;
     const QString number = QStringLiteral("13822223333");
     QString password = QStringLiteral("secret123");
 
@@ -105,19 +109,18 @@ private Q_SLOTS:
     {
         ZVTest::useFreshEnvironment();
         Platform::WebView::setUsesPlaceholder(true);
-        service = std::make_unique<ZVServiceFixture>();
+        journey = std::make_unique<ZVSignedInJourney>(QStringLiteral("session-end"));
+        service = journey->service();
         QVERIFY(service->isRunning());
-        const ZVServiceFixture::Account account = service->registerUser(number, password);
-        QVERIFY(account.isValid());
+        QVERIFY(journey->signUp(number, 0, QStringLiteral("1"), password));
         // As a run before left it: a stored user with a token.
-        ZVSettings::storeLogin(account.uid, account.token, number);
-        app = std::make_unique<ZVAppDriver>(service->apiBase(), service->webBase(), QStringLiteral("session-end"));
+        journey->storeLogin();
+        app = journey->app();
     }
 
     void cleanupTestCase()
     {
-        app.reset();
-        service.reset();
+        journey.reset();
     }
 
     void firstPollAfterADeadSessionAsksForTheLogin()
