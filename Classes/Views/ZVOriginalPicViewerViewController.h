@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ZVBaseViewController.h"
 #include "ImageLoader.h"
+#include "ZVBaseViewController.h"
 #include "ZVZoomRemoteImageView.h"
 #include "ui_ZVOriginalPicViewerViewController.h"
 

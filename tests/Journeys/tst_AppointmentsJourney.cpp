@@ -215,10 +215,7 @@ private Q_SLOTS:
         QVERIFY(service->setPrice(bob.uid, QStringLiteral("10")));
     }
 
-    void cleanupTestCase()
-    {
-        journey.reset();
-    }
+    void cleanupTestCase() { journey.reset(); }
 
     void dateOffers_data()
     {

@@ -240,10 +240,7 @@ private Q_SLOTS:
         QVERIFY(ZVLiveEvents::shared()->isLive());
     }
 
-    void cleanupTestCase()
-    {
-        journey.reset();
-    }
+    void cleanupTestCase() { journey.reset(); }
 
     void bobsMessageShowsInTheOpenChatWithoutAnAlert()
     {

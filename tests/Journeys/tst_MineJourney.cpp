@@ -138,10 +138,7 @@ private Q_SLOTS:
         QVERIFY(home());
     }
 
-    void cleanupTestCase()
-    {
-        journey.reset();
-    }
+    void cleanupTestCase() { journey.reset(); }
 
     void homePageShowsTheUserAndHidesTheWalletEntry()
     {

@@ -169,10 +169,7 @@ private Q_SLOTS:
 
     void cleanup() { backHome(); }
 
-    void cleanupTestCase()
-    {
-        journey.reset();
-    }
+    void cleanupTestCase() { journey.reset(); }
 
     // The menu's rows lie in a scroll area 336 points high and move with it.
     void menuScrollsAsOneArea()

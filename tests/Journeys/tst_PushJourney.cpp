@@ -58,10 +58,7 @@ private Q_SLOTS:
         app = journey->app();
     }
 
-    void cleanupTestCase()
-    {
-        journey.reset();
-    }
+    void cleanupTestCase() { journey.reset(); }
 
     void aRestartedClientGetsPushesAtOnceAndEachNoticeOnce()
     {

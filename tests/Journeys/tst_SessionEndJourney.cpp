@@ -118,10 +118,7 @@ private Q_SLOTS:
         app = journey->app();
     }
 
-    void cleanupTestCase()
-    {
-        journey.reset();
-    }
+    void cleanupTestCase() { journey.reset(); }
 
     void firstPollAfterADeadSessionAsksForTheLogin()
     {

@@ -18,10 +18,10 @@
 #include "ZVHomeViewController.h"
 #include "ZVMoreViewController.h"
 #include "ZVSettings.h"
-#include "ZVSignedInJourney.h"
 #include "ZVShareApi.h"
 #include "ZVShareEditorViewController.h"
 #include "ZVShareLoginViewController.h"
+#include "ZVSignedInJourney.h"
 #include "ZVWarningView.h"
 
 #include <QLabel>
@@ -117,10 +117,7 @@ private Q_SLOTS:
 
     void cleanup() { backHome(); }
 
-    void cleanupTestCase()
-    {
-        journey.reset();
-    }
+    void cleanupTestCase() { journey.reset(); }
 
     void sheetButtonsGiveTheirTargets_data()
     {

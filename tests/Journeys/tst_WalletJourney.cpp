@@ -121,10 +121,7 @@ private Q_SLOTS:
 
     void cleanup() { backHome(); }
 
-    void cleanupTestCase()
-    {
-        journey.reset();
-    }
+    void cleanupTestCase() { journey.reset(); }
 
     void balanceOnEachShowing()
     {

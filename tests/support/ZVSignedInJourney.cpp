@@ -49,8 +49,9 @@ ZVServiceFixture::Account ZVSignedInJourney::addDemoPerson(const QJsonObject &pe
 {
     QJsonObject seed = person;
     if (seed.isEmpty())
-        seed = QJsonObject { { QStringLiteral("nickname"), QStringLiteral("演示用户") }, { QStringLiteral("sex"), QStringLiteral("0") },
-            { QStringLiteral("age"), 26 }, { QStringLiteral("city"), QStringLiteral("上海市") } };
+        seed = QJsonObject { { QStringLiteral("nickname"), QStringLiteral("演示用户") },
+            { QStringLiteral("sex"), QStringLiteral("0") }, { QStringLiteral("age"), 26 },
+            { QStringLiteral("city"), QStringLiteral("上海市") } };
     const QList<ZVServiceFixture::Account> made = addPeople(QJsonArray { seed });
     demo = made.value(0);
     return demo;
