@@ -22,8 +22,6 @@ public:
     QString url() const { return m_url; }
     ZVZoomRemoteImageView *zoomImageView() const { return ui.zoomImageView; }
     QWidget *bottomBarView() const { return ui.bottomBarView; }
-    // Whether the picture's download for the album is under way.
-    bool isDownloading() const { return m_photoDownload != 0; }
     // The bottom bar's opacity; exactly 1 when fully shown.
     double bottomBarAlpha() const { return m_barAlpha; }
     bool isStatusBarHidden() const { return m_statusBarHidden; }
