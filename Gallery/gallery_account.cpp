@@ -42,8 +42,7 @@ template <class Screen> Screen *stageScreen(ZVGalleryStage &stage, Screen *scree
 template <class Screen> Screen *asIfCodeSent(ZVGalleryStage &stage, Screen *screen)
 {
     screen->view();
-    screen->setRequest(nullptr);
-    screen->dataLoadDidFinished();
+    screen->ZVBaseViewController::dataLoadDidFinished();
     stageScreen(stage, screen);
     screen->countdown()->start();
     stage.advance(0.4);

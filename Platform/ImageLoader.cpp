@@ -102,22 +102,24 @@ void ImageLoader::finished(const QString &key, QNetworkReply *reply, const QStri
     if (error.isEmpty() && reply->error() != QNetworkReply::NoError)
         error = reply->errorString();
     if (error.isEmpty()) {
-        const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-        if (status != 0 && (status < 200 || status >= 300))
-            error = QStringLiteral("HTTP status %1").arg(status);
-    }
-    if (error.isEmpty()) {
         // What arrived, never more than the cap: read(cap + 1) would reserve the whole cap for
         // every picture.
         const qint64 available = reply->bytesAvailable();
         const QByteArray bytes = available > kMaxImageBytes ? QByteArray() : reply->readAll();
-        QBuffer buffer;
-        buffer.setData(bytes);
-        buffer.open(QIODevice::ReadOnly);
-        QImageReader reader(&buffer);
-        reader.setAutoTransform(true);
-        if (available > kMaxImageBytes || bytes.size() > kMaxImageBytes || !reader.read(&image))
-            error = QStringLiteral("not an image");
+        const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        if (status != 0 && (status < 200 || status >= 300)) {
+            error = QStringLiteral("HTTP status %1").arg(status);
+        } else {
+            QBuffer buffer;
+            buffer.setData(bytes);
+            buffer.open(QIODevice::ReadOnly);
+            QImageReader reader(&buffer);
+            reader.setAutoTransform(true);
+            if (available > kMaxImageBytes || bytes.size() > kMaxImageBytes || !reader.read(&image))
+                error = QStringLiteral("not an image");
+        }
+        if (!error.isEmpty() && bytes.contains("<html>"))
+            error = kWebPageError;
     }
     // Aborting a running reply emits finished() again; it no longer matches and is ignored.
     reply->disconnect(this);

@@ -6,6 +6,7 @@
 #include <QImage>
 #include <QObject>
 #include <QPointer>
+#include <QString>
 #include <QUrl>
 
 #include <functional>
@@ -35,6 +36,9 @@ public:
 
     static constexpr double kDefaultTimeOutSeconds = 30.0;
     static constexpr qint64 kMaxImageBytes = 32ll * 1024 * 1024;
+    // The error when a web page came in the picture's place (a gateway's or a login portal's,
+    // whatever its HTTP status).
+    static constexpr QLatin1StringView kWebPageError { "a web page, not a picture" };
 
     static ImageLoader &shared();
 

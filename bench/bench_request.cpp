@@ -75,15 +75,19 @@ struct Server {
 
 Server *server = nullptr;
 
-struct Quitter : ZVHTTPRequestDelegate {
+// Ends the event loop when the request ends, noting whether the whole reply came.
+struct Quitter {
     QEventLoop *loop = nullptr;
     bool ok = false;
-    void requestDidFinished(ZVHTTPRequest *r) override
+    void listenTo(ZVHTTPRequest *r)
     {
-        ok = r->request()->responseData().size() == kReplyBody.size();
-        loop->quit();
+        r->setHandler(nullptr, [this](ZVHTTPRequest *req, ZVHTTPRequest::Event event) {
+            if (event == ZVHTTPRequest::Event::Finished)
+                ok = req->request()->responseData().size() == kReplyBody.size();
+            if (event == ZVHTTPRequest::Event::Finished || event == ZVHTTPRequest::Event::Failed)
+                loop->quit();
+        });
     }
-    void requestDidFailed(ZVHTTPRequest *) override { loop->quit(); }
 };
 
 ZVHTTPRequest *makeRequest()
@@ -103,7 +107,7 @@ void BM_ZVHTTPRequest(benchmark::State &state)
         quitter.loop = &loop;
         quitter.ok = false;
         ZVHTTPRequest *r = makeRequest();
-        r->setDelegate(&quitter);
+        quitter.listenTo(r);
         r->startAsynchronous();
         loop.exec();
         delete r;
@@ -122,7 +126,7 @@ const ZVTest::RecordedRequest &sample()
         Quitter quitter;
         quitter.loop = &loop;
         ZVHTTPRequest *r = makeRequest();
-        r->setDelegate(&quitter);
+        quitter.listenTo(r);
         r->startAsynchronous();
         loop.exec();
         delete r;

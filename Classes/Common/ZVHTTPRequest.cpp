@@ -69,8 +69,8 @@ void ZVHTTPRequest::setBaseUrl(const QUrl &url)
 
 ZVHTTPRequest::~ZVHTTPRequest()
 {
-    // Clear the delegate first, so cancelling reports nothing.
-    setDelegate(nullptr);
+    // Drop the handler first, so cancelling reports nothing.
+    setHandler(nullptr, {});
     cancel();
 }
 
@@ -114,15 +114,20 @@ void ZVHTTPRequest::setPostValues(const Params &values)
         addRequestParam(value, key);
 }
 
-ZVHTTPRequestDelegate *ZVHTTPRequest::delegate() const
+void ZVHTTPRequest::setHandler(QObject *owner, Handler handler)
 {
-    return m_delegateLiveness.expired() ? nullptr : m_delegate;
+    m_hasOwner = owner != nullptr;
+    m_owner = owner;
+    m_handler = std::move(handler);
 }
 
-void ZVHTTPRequest::setDelegate(ZVHTTPRequestDelegate *delegate)
+void ZVHTTPRequest::notify(Event event)
 {
-    m_delegate = delegate;
-    m_delegateLiveness = delegate ? delegate->requestDelegateLiveness() : std::weak_ptr<const void>();
+    if (!hasHandler())
+        return;
+    // A copy: the handler may delete the request, or give it another handler.
+    const Handler handler = m_handler;
+    handler(this, event);
 }
 
 bool ZVHTTPRequest::startAsynchronous()
@@ -175,8 +180,7 @@ void ZVHTTPRequest::cancel()
         return;
     // That start is over: the next one reports its own start.
     m_startReported = false;
-    if (ZVHTTPRequestDelegate *d = delegate())
-        d->requestDidCanceled(this);
+    notify(Event::Canceled);
 }
 
 void ZVHTTPRequest::dropTransfer()
@@ -255,7 +259,7 @@ void ZVHTTPRequest::startTransfer()
     cancel();
     if (!self)
         return;
-    // A delegate may have started again from requestDidCanceled: this start replaces that one.
+    // A handler may have started again on Canceled: this start replaces that one.
     dropTransfer();
 
     m_reply = ZVReply();
@@ -284,8 +288,7 @@ void ZVHTTPRequest::onStarted(Platform::HttpTransfer *transfer)
     const TransferSignal inSignal(this);
     if (transfer != m_request || std::exchange(m_startReported, true))
         return;
-    if (ZVHTTPRequestDelegate *d = delegate())
-        d->requestDidStarted(this);
+    notify(Event::Started);
 }
 
 void ZVHTTPRequest::reportStarted()
@@ -293,8 +296,7 @@ void ZVHTTPRequest::reportStarted()
     const bool underWay = m_waitsForToken || (m_request && m_request->isExecuting());
     if (!underWay || std::exchange(m_startReported, true))
         return;
-    if (ZVHTTPRequestDelegate *d = delegate())
-        d->requestDidStarted(this);
+    notify(Event::Started);
 }
 
 void ZVHTTPRequest::onHeaders(Platform::HttpTransfer *transfer)
@@ -342,12 +344,12 @@ void ZVHTTPRequest::onFinished(Platform::HttpTransfer *transfer)
     m_reply = ZVReply::fromBody(transfer->responseData());
     // Lists, bare values and pages carry no envelope: they are the caller's to read.
     if (m_doNotCheckResponseErr || !m_reply.isObject()) {
-        reportFinished();
+        notify(Event::Finished);
         return;
     }
     const int status = m_reply.status();
     if (status == 0) {
-        reportFinished();
+        notify(Event::Finished);
         return;
     }
     const QString info = m_reply.info();
@@ -361,8 +363,7 @@ void ZVHTTPRequest::onFinished(Platform::HttpTransfer *transfer)
             if (!self)
                 return;
             m_err.reset();
-            if (ZVHTTPRequestDelegate *d = delegate())
-                d->requestDidCanceled(this);
+            notify(Event::Canceled);
             return;
         }
         if (!self)
@@ -391,17 +392,10 @@ void ZVHTTPRequest::onFailed(Platform::HttpTransfer *transfer)
     reportFailure();
 }
 
-void ZVHTTPRequest::reportFinished()
-{
-    if (ZVHTTPRequestDelegate *d = delegate())
-        d->requestDidFinished(this);
-}
-
 void ZVHTTPRequest::reportFailure()
 {
     QPointer<ZVHTTPRequest> self(this);
-    if (ZVHTTPRequestDelegate *d = delegate())
-        d->requestDidFailed(this);
+    notify(Event::Failed);
     if (self)
         m_err.reset();
 }

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "HttpTransfer.h"
-#include "ZVHTTPRequestDelegate.h"
 #include "ZVReply.h"
 
 #include <QByteArray>
@@ -24,10 +23,12 @@ struct ZVRequestError {
     bool operator==(const ZVRequestError &) const = default;
 };
 
-// The one way the client talks to the service: a screen makes one request per call, names the
-// endpoint, adds its parameters (and at most one JPEG), sets itself as delegate and starts it.
-// The request adds the eight common parameters, keeps the server's clock offset from the Date
-// header, checks the reply envelope and reports through ZVHTTPRequestDelegate.
+// The one way the client talks to the service: a caller makes one request per call, names the
+// endpoint, adds its parameters (and at most one JPEG), gives it a handler and starts it. The
+// request adds the eight common parameters, keeps the server's clock offset from the Date
+// header, checks the reply envelope and tells the handler how each start went. Screens do all
+// this through the base screen's send(); the message poll and the photo strip hand the handler
+// themselves.
 //
 // Wire: the common parameters, then the request's own, go in the query (except `password`,
 // `newpass` and `sms_code`, which never appear in a URL); the request's own parameters also go
@@ -35,17 +36,21 @@ struct ZVRequestError {
 // multipart POST with the part "file" ("image.jpg", "image/jpeg") and a 60 s time-out.
 //
 // Ownership: the caller owns the request (delete it, or give it a parent). It may be deleted,
-// restarted or cancelled from inside any delegate call.
+// restarted or cancelled from inside any handler call.
 class ZVHTTPRequest : public QObject {
     Q_OBJECT
 public:
     using Params = QList<QPair<QString, QVariant>>;
 
+    // What the handler hears of a start: Started once, then one of the three ends.
+    enum class Event { Started, Finished, Failed, Canceled };
+    using Handler = std::function<void(ZVHTTPRequest *request, Event event)>;
+
     // The service's envelope status for a request whose session it does not know (any more).
     static constexpr int kNotLoggedInStatus = 10;
-    // Process-wide: hears every reply with kNotLoggedInStatus before the request's delegate.
-    // When it answers true (it took care of the dead session), the request reports
-    // requestDidCanceled instead of requestDidFailed, so the screen puts up no failure panel.
+    // Process-wide: hears every reply with kNotLoggedInStatus before the request's handler.
+    // When it answers true (it took care of the dead session), the request reports Canceled
+    // instead of Failed, so the screen puts up no failure panel.
     using SessionExpiredHandler = std::function<bool(const ZVRequestError &)>;
     static void setSessionExpiredHandler(SessionExpiredHandler handler);
 
@@ -63,18 +68,23 @@ public:
     bool removeRequestParamForKey(const QString &key);
     QVariant requestParam(const QString &key) const;
 
-    // Cancels any transfer in flight (reporting requestDidCanceled), then sends anew from the
-    // current parameters and settings.
+    // Cancels any transfer in flight (reporting Canceled), then sends anew from the current
+    // parameters and settings.
     bool startAsynchronous();
-    // Stops a transfer in flight and reports requestDidCanceled; silent when none is running.
+    // Stops a transfer in flight and reports Canceled; silent when none is running.
     void cancel();
-    // Tells the delegate requestDidStarted now, for a start under way that has not reported it
+    // Tells the handler Started now, for a start under way that has not reported it
     // yet, instead of when Qt reports the exchange started: a screen's loading panel then goes
     // up with the tap. The start reports it only once either way.
     void reportStarted();
 
-    ZVHTTPRequestDelegate *delegate() const;
-    void setDelegate(ZVHTTPRequestDelegate *delegate);
+    // The handler runs only while `owner` lives (with no owner: while the request does), so
+    // nothing is called back once the owner is gone; the request's teardown drops the handler
+    // before it cancels. A new handler replaces the earlier one.
+    void setHandler(QObject *owner, Handler handler);
+    // The owner the handler is heard for; null once it is gone or when none was given.
+    QObject *owner() const { return m_owner; }
+    bool hasHandler() const { return m_handler && (!m_hasOwner || m_owner); }
 
     // The transfer in flight or last ended (its responseData() is the reply body); null
     // before the first start and after a cancel.
@@ -97,7 +107,7 @@ public:
     void setIsAlwaysCache(bool on) { m_isAlwaysCache = on; }
     bool doNotCheckResponseErr() const { return m_doNotCheckResponseErr; }
     void setDoNotCheckResponseErr(bool on) { m_doNotCheckResponseErr = on; }
-    // Set only during requestDidFailed after a failed envelope check.
+    // Set only while Failed is reported after a failed envelope check.
     const std::optional<ZVRequestError> &err() const { return m_err; }
     void setErr(const std::optional<ZVRequestError> &err) { m_err = err; }
 
@@ -125,14 +135,15 @@ private:
     void onFinished(Platform::HttpTransfer *transfer);
     void onFailed(Platform::HttpTransfer *transfer);
     void reportFailure();
-    void reportFinished();
+    void notify(Event event);
     static SessionExpiredHandler &sessionExpiredHandler();
 
     bool m_isGet = true;
     bool m_isAlwaysCache = false;
     bool m_doNotCheckResponseErr = false;
-    ZVHTTPRequestDelegate *m_delegate = nullptr;
-    std::weak_ptr<const void> m_delegateLiveness;
+    bool m_hasOwner = false;
+    QPointer<QObject> m_owner;
+    Handler m_handler;
     QPointer<Platform::HttpTransfer> m_request;
     QUrl m_baseUrl;
     QByteArray m_baseEncoded; // m_baseUrl without query and fragment, as it travels
@@ -142,7 +153,7 @@ private:
     ZVReply m_reply;
     int m_gatewayResends = 0;
     bool m_waitsForToken = false;
-    bool m_startReported = false; // requestDidStarted told for the start under way
+    bool m_startReported = false; // Started told for the start under way
     struct TransferSignal;
     int m_inTransferSignal = 0; // handlers of the transfer's signals running
 };

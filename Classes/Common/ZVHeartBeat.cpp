@@ -37,13 +37,6 @@ void ZVHeartBeat::runHeartBeat()
     m_timer.start(m_heatBeatInterval, false, [this] { step(); });
 }
 
-void ZVHeartBeat::setRequest(ZVHTTPRequest *request)
-{
-    // The request's own teardown clears its delegate before it cancels, so a poll still in
-    // flight goes without a word.
-    m_request.reset(request);
-}
-
 void ZVHeartBeat::step()
 {
     if (!ZVSettings::isLoggedIn()) {
@@ -55,41 +48,24 @@ void ZVHeartBeat::step()
                                  .param(QStringLiteral("uid"), ZVSettings::uid())
                                  .param(QStringLiteral("sn"), ZVHTTPRequest::getDeviceID())
                                  .makeRequest();
-    request->setDelegate(this);
-    setRequest(request);
+    request->setHandler(this, [this](ZVHTTPRequest *r, ZVHTTPRequest::Event event) { hear(r, event); });
+    // The request's own teardown drops its handler before it cancels, so a poll still in
+    // flight goes without a word.
+    m_request.reset(request);
     request->startAsynchronous();
 }
 
-void ZVHeartBeat::requestDidStarted(ZVHTTPRequest *request)
+void ZVHeartBeat::hear(ZVHTTPRequest *request, ZVHTTPRequest::Event event)
 {
-    Q_UNUSED(request);
-}
-
-void ZVHeartBeat::requestDidFinished(ZVHTTPRequest *request)
-{
-    if (request != m_request.get())
+    if (event == ZVHTTPRequest::Event::Started || request != m_request.get())
         return;
-    const QString msg = request->reply().dic().getValidStringValueFromDic("user_msg");
-    if (!msg.isEmpty()) {
-        if (ZVHeartBeatDelegate *d = m_heartBeatDelegate.get())
-            d->heartBeatDidRecivedMsg(msg);
+    if (event == ZVHTTPRequest::Event::Finished) {
+        const QString msg = request->reply().dic().getValidStringValueFromDic("user_msg");
+        if (!msg.isEmpty()) {
+            if (ZVHeartBeatDelegate *d = m_heartBeatDelegate.get())
+                d->heartBeatDidRecivedMsg(msg);
+        }
     }
-    m_heatBeatInterval = kInterval;
-    runHeartBeat();
-}
-
-void ZVHeartBeat::requestDidFailed(ZVHTTPRequest *request)
-{
-    if (request != m_request.get())
-        return;
-    m_heatBeatInterval = kInterval;
-    runHeartBeat();
-}
-
-void ZVHeartBeat::requestDidCanceled(ZVHTTPRequest *request)
-{
-    if (request != m_request.get())
-        return;
     m_heatBeatInterval = kInterval;
     runHeartBeat();
 }

@@ -34,11 +34,10 @@ ZVBaseViewController::ZVBaseViewController(QObject *parent)
 
 ZVBaseViewController::~ZVBaseViewController()
 {
-    // A request's teardown clears its delegate before it cancels: no callback reaches us.
+    // A request's teardown drops its handler before it cancels: no callback reaches us.
     const auto sent = std::exchange(m_sent, {});
     for (const Sent &entry : sent)
         delete entry.request.data();
-    delete m_request.data();
 }
 
 ZVHTTPRequest *ZVBaseViewController::send(
@@ -46,12 +45,10 @@ ZVHTTPRequest *ZVBaseViewController::send(
 {
     const QString kind = options.kind.isEmpty() ? call.endpoint() : options.kind;
     ZVHTTPRequest *request = call.makeRequest(this);
-    request->setDelegate(this);
+    request->setHandler(this, [this](ZVHTTPRequest *r, ZVHTTPRequest::Event event) { hear(r, event); });
     // The older request of this kind goes, taking its handler with it: its answer is stale.
     Sent older = m_sent.take(kind);
     m_sent.insert(kind, Sent { request, std::move(onReply), std::move(options) });
-    if (m_request == older.request)
-        m_request = nullptr;
     delete older.request.data();
     m_request = request;
     request->startAsynchronous();
@@ -112,20 +109,21 @@ ZVWarningView *ZVBaseViewController::showTip(const QString &text)
 
 ZVHTTPRequest *ZVBaseViewController::request() const
 {
-    return static_cast<ZVHTTPRequest *>(m_request.data());
+    return m_request;
 }
 
-void ZVBaseViewController::setRequest(ZVHTTPRequest *request)
+void ZVBaseViewController::hear(ZVHTTPRequest *request, ZVHTTPRequest::Event event)
 {
-    if (m_request == request)
-        return;
-    QObject *old = m_request;
-    m_request = request;
-    if (request)
-        request->setParent(this);
-    // A sent request keeps its kind's place until a newer one of that kind replaces it.
-    if (old && old->parent() == this && !sentFor(static_cast<ZVHTTPRequest *>(old)))
-        delete old;
+    switch (event) {
+    case ZVHTTPRequest::Event::Started:
+        return requestDidStarted(request);
+    case ZVHTTPRequest::Event::Finished:
+        return requestDidFinished(request);
+    case ZVHTTPRequest::Event::Failed:
+        return requestDidFailed(request);
+    case ZVHTTPRequest::Event::Canceled:
+        return requestDidCanceled(request);
+    }
 }
 
 int ZVBaseViewController::statusBarAllowance()

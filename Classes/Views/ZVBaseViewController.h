@@ -38,7 +38,7 @@
 
 #include "ViewController.h"
 #include "ZVApiCall.h"
-#include "ZVHTTPRequestDelegate.h"
+#include "ZVHTTPRequest.h"
 #include "ZVReply.h"
 #include "ZVWarningView.h"
 #include "ZVWarningViewDelegate.h"
@@ -47,8 +47,6 @@
 #include <QPointer>
 
 #include <functional>
-
-class ZVHTTPRequest;
 
 // How the base screen treats one request sent with send().
 struct ZVSendOptions {
@@ -64,9 +62,7 @@ struct ZVSendOptions {
     std::function<bool(const ZVReply &reply)> onFailure;
 };
 
-class ZVBaseViewController : public Platform::ViewController,
-                             public ZVHTTPRequestDelegate,
-                             public ZVWarningViewDelegate {
+class ZVBaseViewController : public Platform::ViewController, public ZVWarningViewDelegate {
     Q_OBJECT
 public:
     // The base's retryable failure panel; screens use other tags.
@@ -91,10 +87,8 @@ public:
     // The running or last request of a kind, if the screen still has it.
     ZVHTTPRequest *sentRequest(const QString &kind) const;
 
-    // The screen's latest request, owned by the screen; setting another deletes the earlier one
-    // (requests sent with send() keep their kind's place).
+    // The screen's latest sent request, while the screen still has it.
     ZVHTTPRequest *request() const;
-    void setRequest(ZVHTTPRequest *request);
 
     // Panels over the screen, with a handler for the closing button.
     ZVWarningView *showWarning(int type, const QString &msg, const QStringList &buttons = { QStringLiteral("确定") },
@@ -113,11 +107,12 @@ public:
     // Hook: fetch the screen's data. The base does nothing.
     virtual void loadData() { }
 
-    // Request callbacks.
-    void requestDidStarted(ZVHTTPRequest *request) override;
-    void requestDidFinished(ZVHTTPRequest *request) override;
-    void requestDidFailed(ZVHTTPRequest *request) override;
-    void requestDidCanceled(ZVHTTPRequest *request) override;
+    // Hooks: how a sent request goes. send() routes the request's handler here; the base turns
+    // them into the panels and the reply's handler, and a screen that overrides one calls it.
+    virtual void requestDidStarted(ZVHTTPRequest *request);
+    virtual void requestDidFinished(ZVHTTPRequest *request);
+    virtual void requestDidFailed(ZVHTTPRequest *request);
+    virtual void requestDidCanceled(ZVHTTPRequest *request);
 
     // The loading panel ("   <text>..."), its removal, and the failure panel.
     virtual void dataLoadDidStarted(const QString &text = QStringLiteral("正在加载"));
@@ -148,11 +143,12 @@ private:
         ZVSendOptions options;
     };
     const Sent *sentFor(const ZVHTTPRequest *request) const;
+    void hear(ZVHTTPRequest *request, ZVHTTPRequest::Event event);
 
     QPointer<QWidget> m_navView;
     QPointer<QWidget> m_contentView;
     QPointer<ZVWarningView> m_warningView;
-    QPointer<QObject> m_request;
+    QPointer<ZVHTTPRequest> m_request;
     QHash<QString, Sent> m_sent;
     // The failing request's retry, from its failure to its panel, and that panel's.
     std::function<void()> m_retry;

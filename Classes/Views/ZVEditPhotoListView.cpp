@@ -22,37 +22,22 @@ void ZVEditPhotoListView::loadPhotoListData()
 {
     delete m_photoListRequest.data();
     m_photoListRequest = ZVPhotoApi::photoLoad(ZVSettings::uid()).makeRequest(this);
-    m_photoListRequest->setDelegate(this);
+    m_photoListRequest->setHandler(
+        this, [this](ZVHTTPRequest *request, ZVHTTPRequest::Event event) { hear(request, event); });
     m_photoListRequest->startAsynchronous();
 }
 
-void ZVEditPhotoListView::requestDidFinished(ZVHTTPRequest *request)
+void ZVEditPhotoListView::hear(ZVHTTPRequest *request, ZVHTTPRequest::Event event)
 {
-    if (request != m_photoListRequest)
+    if (event == ZVHTTPRequest::Event::Started || request != m_photoListRequest)
         return;
     QList<ZVPhotoDic> items;
-    for (const QJsonValue &entry : request->reply().dic().getValidArrayValueFromDic("data"))
-        if (entry.isObject())
-            items.append(std::make_shared<const QJsonObject>(entry.toObject()));
+    if (event == ZVHTTPRequest::Event::Finished) {
+        for (const QJsonValue &entry : request->reply().dic().getValidArrayValueFromDic("data"))
+            if (entry.isObject())
+                items.append(std::make_shared<const QJsonObject>(entry.toObject()));
+    }
     m_photoListItems = items;
-    reloadPhotoList();
-}
-
-void ZVEditPhotoListView::requestDidFailed(ZVHTTPRequest *request)
-{
-    clearPhotos(request);
-}
-
-void ZVEditPhotoListView::requestDidCanceled(ZVHTTPRequest *request)
-{
-    clearPhotos(request);
-}
-
-void ZVEditPhotoListView::clearPhotos(ZVHTTPRequest *request)
-{
-    if (request != m_photoListRequest)
-        return;
-    m_photoListItems.clear();
     reloadPhotoList();
 }
 

@@ -3,7 +3,6 @@
 #include "WeakRef.h"
 #include "ZVEditPhotoCellView.h"
 #include "ZVHTTPRequest.h"
-#include "ZVHTTPRequestDelegate.h"
 
 #include <QList>
 #include <QPointer>
@@ -26,7 +25,7 @@ public:
 // The logged-in user's photos as thumbnails, four to a row, with an add tile after the last
 // while there are fewer than eight. It loads the list from the service itself; the editing
 // screen adds and removes records after its own uploads and deletions.
-class ZVEditPhotoListView : public QWidget, public ZVEditPhotoCellViewDelegate, public ZVHTTPRequestDelegate {
+class ZVEditPhotoListView : public QWidget, public ZVEditPhotoCellViewDelegate {
     Q_OBJECT
 public:
     static constexpr int kMaxPhotos = 8;
@@ -51,12 +50,9 @@ public:
     void editPhotoCellViewDidSelectedPhoto(ZVEditPhotoCellView *cell) override;
     void editPhotoCellViewDidSelectedAdd(ZVEditPhotoCellView *cell) override;
 
-    void requestDidFinished(ZVHTTPRequest *request) override;
-    void requestDidFailed(ZVHTTPRequest *request) override;
-    void requestDidCanceled(ZVHTTPRequest *request) override;
-
 private:
-    void clearPhotos(ZVHTTPRequest *request);
+    // The list's reply fills the strip; a failed or cancelled load empties it.
+    void hear(ZVHTTPRequest *request, ZVHTTPRequest::Event event);
 
     Platform::WeakRef<ZVEditPhotoListViewDelegate> m_delegate;
     QList<ZVPhotoDic> m_photoListItems;

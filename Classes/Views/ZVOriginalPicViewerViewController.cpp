@@ -2,7 +2,6 @@
 
 #include "Animation.h"
 #include "Application.h"
-#include "HttpTransfer.h"
 #include "PhotoAlbum.h"
 #include "WindowShell.h"
 #include "ZVHTTPRequest.h"
@@ -29,7 +28,7 @@ ZVOriginalPicViewerViewController::ZVOriginalPicViewerViewController(const QStri
 
 ZVOriginalPicViewerViewController::~ZVOriginalPicViewerViewController()
 {
-    delete m_photoDownloadRequest.data();
+    Platform::ImageLoader::shared().cancel(m_photoDownload);
 }
 
 void ZVOriginalPicViewerViewController::viewDidLoad()
@@ -145,12 +144,21 @@ void ZVOriginalPicViewerViewController::doDownload(QObject *)
         dataLoadDidFailed(QStringLiteral("未找到图片资源"), false);
         return;
     }
-    delete m_photoDownloadRequest.data();
-    m_photoDownloadRequest = ZVHTTPRequest::requestWithURL(m_url, this);
-    m_photoDownloadRequest->setDelegate(this);
-    m_photoDownloadRequest->setIsAlwaysCache(true);
-    m_photoDownloadRequest->setDoNotCheckResponseErr(true);
-    m_photoDownloadRequest->startAsynchronous();
+    // Through the picture cache, as every other picture: the one the viewer shows comes from
+    // memory at once.
+    Platform::ImageLoader &loader = Platform::ImageLoader::shared();
+    loader.cancel(std::exchange(m_photoDownload, 0));
+    dataLoadDidStarted(QStringLiteral("正在下载图片"));
+    const Platform::ImageLoader::Ticket ticket = loader.loadImage(
+        QUrl::fromEncoded(ZVHTTPRequest::escapeURL(m_url).toUtf8()),
+        [this](const QImage &image, const QString &error) {
+            m_photoDownload = 0;
+            saveDownloaded(image, error);
+        },
+        this);
+    // 0: the picture came from memory and is already being saved.
+    if (ticket != 0)
+        m_photoDownload = ticket;
 }
 
 void ZVOriginalPicViewerViewController::showMessage(const QString &text)
@@ -159,28 +167,15 @@ void ZVOriginalPicViewerViewController::showMessage(const QString &text)
         ->showInView(view());
 }
 
-void ZVOriginalPicViewerViewController::requestDidStarted(ZVHTTPRequest *request)
+void ZVOriginalPicViewerViewController::saveDownloaded(const QImage &image, const QString &error)
 {
-    if (request != m_photoDownloadRequest)
-        return ZVBaseViewController::requestDidStarted(request);
-    dataLoadDidStarted(QStringLiteral("正在下载图片"));
-}
-
-void ZVOriginalPicViewerViewController::requestDidFinished(ZVHTTPRequest *request)
-{
-    if (request != m_photoDownloadRequest)
-        return ZVBaseViewController::requestDidFinished(request);
     dataLoadDidFinished();
-    const QByteArray body = request->reply().body();
-    if (!body.isEmpty() && body.contains("<html>")) {
-        showMessage(QStringLiteral("图片下载失败"));
-        return;
-    }
-    const QImage image = QImage::fromData(body);
-    // Bytes that are no picture at all (an error reply, an empty body) are a failed download,
-    // not a failed album write.
     if (image.isNull()) {
-        dataLoadDidFailed(QStringLiteral("图片下载失败"), false);
+        // A web page in the picture's place gets a plain message, any other failure an error.
+        if (error == Platform::ImageLoader::kWebPageError)
+            showMessage(QStringLiteral("图片下载失败"));
+        else
+            dataLoadDidFailed(QStringLiteral("图片下载失败"), false);
         return;
     }
     dataLoadDidStarted(QStringLiteral("正在保存到相册"));
@@ -194,18 +189,4 @@ void ZVOriginalPicViewerViewController::requestDidFinished(ZVHTTPRequest *reques
         else
             self->showMessage(QStringLiteral("图片保存成功"));
     });
-}
-
-void ZVOriginalPicViewerViewController::requestDidFailed(ZVHTTPRequest *request)
-{
-    if (request != m_photoDownloadRequest)
-        return ZVBaseViewController::requestDidFailed(request);
-    dataLoadDidFailed(QStringLiteral("图片下载失败"), false);
-}
-
-void ZVOriginalPicViewerViewController::requestDidCanceled(ZVHTTPRequest *request)
-{
-    if (request != m_photoDownloadRequest)
-        return ZVBaseViewController::requestDidCanceled(request);
-    dataLoadDidFailed(QStringLiteral("图片下载失败"), false);
 }

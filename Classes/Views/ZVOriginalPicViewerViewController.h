@@ -1,7 +1,7 @@
 #pragma once
 
+#include "ImageLoader.h"
 #include "ZVBaseViewController.h"
-#include "ZVHTTPRequest.h"
 #include "ZVZoomRemoteImageView.h"
 #include "ui_ZVOriginalPicViewerViewController.h"
 
@@ -22,7 +22,6 @@ public:
     QString url() const { return m_url; }
     ZVZoomRemoteImageView *zoomImageView() const { return ui.zoomImageView; }
     QWidget *bottomBarView() const { return ui.bottomBarView; }
-    ZVHTTPRequest *photoDownloadRequest() const { return m_photoDownloadRequest; }
     // The bottom bar's opacity; exactly 1 when fully shown.
     double bottomBarAlpha() const { return m_barAlpha; }
     bool isStatusBarHidden() const { return m_statusBarHidden; }
@@ -39,11 +38,6 @@ public:
     QWidget *viewForZoomingInScrollView(Platform::ScrollView *scrollView) override;
     void scrollViewDidZoom(Platform::ScrollView *scrollView) override;
 
-    void requestDidStarted(ZVHTTPRequest *request) override;
-    void requestDidFinished(ZVHTTPRequest *request) override;
-    void requestDidFailed(ZVHTTPRequest *request) override;
-    void requestDidCanceled(ZVHTTPRequest *request) override;
-
 public Q_SLOTS:
     void doDownload(QObject *sender = nullptr);
     void doBack(QObject *sender = nullptr) override;
@@ -54,9 +48,10 @@ private:
     void animateBackground(double to);
     void setStatusBarHidden(bool hidden);
     void showMessage(const QString &text);
+    void saveDownloaded(const QImage &image, const QString &error);
 
     QString m_url;
-    QPointer<ZVHTTPRequest> m_photoDownloadRequest;
+    Platform::ImageLoader::Ticket m_photoDownload = 0;
     double m_barAlpha = 1.0;
     double m_backgroundAlpha = 0.0;
     bool m_statusBarHidden = false;

@@ -24,25 +24,32 @@ using Pairs = QList<QPair<QString, QString>>;
 
 namespace {
 
-// Writes what it hears into a log that outlives it.
-struct Recorder : ZVHTTPRequestDelegate {
+// The owner of a request's handler: writes what it hears into a log that outlives it.
+struct Recorder : QObject {
     explicit Recorder(QStringList *log = nullptr)
         : log(log ? log : &ownLog)
     {
     }
 
-    void requestDidStarted(ZVHTTPRequest *r) override { note(r, QStringLiteral("started")); }
-    void requestDidFinished(ZVHTTPRequest *r) override
+    void listenTo(ZVHTTPRequest *r)
     {
-        body = r->request() ? r->request()->responseData() : QByteArray();
-        note(r, QStringLiteral("finished"));
+        r->setHandler(this, [this](ZVHTTPRequest *req, ZVHTTPRequest::Event event) { hear(req, event); });
     }
-    void requestDidFailed(ZVHTTPRequest *r) override
+    void hear(ZVHTTPRequest *r, ZVHTTPRequest::Event event)
     {
-        errAtFailure = r->err();
-        note(r, QStringLiteral("failed"));
+        switch (event) {
+        case ZVHTTPRequest::Event::Started:
+            return note(r, QStringLiteral("started"));
+        case ZVHTTPRequest::Event::Finished:
+            body = r->request() ? r->request()->responseData() : QByteArray();
+            return note(r, QStringLiteral("finished"));
+        case ZVHTTPRequest::Event::Failed:
+            errAtFailure = r->err();
+            return note(r, QStringLiteral("failed"));
+        case ZVHTTPRequest::Event::Canceled:
+            return note(r, QStringLiteral("canceled"));
+        }
     }
-    void requestDidCanceled(ZVHTTPRequest *r) override { note(r, QStringLiteral("canceled")); }
 
     void note(ZVHTTPRequest *r, const QString &event)
     {
@@ -71,11 +78,11 @@ class tst_ZVHTTPRequest : public QObject {
 
     std::unique_ptr<ScriptedPeer> peer;
 
-    // A request to `path` on the peer with the recorder as delegate.
+    // A request to `path` on the peer with the recorder as its handler's owner.
     std::unique_ptr<ZVHTTPRequest> make(const QString &path, Recorder &rec)
     {
         std::unique_ptr<ZVHTTPRequest> r(ZVHTTPRequest::requestWithURL(peer->url(path)));
-        r->setDelegate(&rec);
+        rec.listenTo(r.get());
         return r;
     }
 
@@ -570,18 +577,19 @@ private Q_SLOTS:
         QCOMPARE(rec.ownLog, QStringList({ "started", "canceled", "started", "finished" }));
     }
 
-    void destroyedDelegateIsNotCalled()
+    void destroyedOwnerIsNotCalled()
     {
         QStringList log;
         auto rec = std::make_unique<Recorder>(&log);
         std::unique_ptr<ZVHTTPRequest> r(ZVHTTPRequest::requestWithURL(peer->url(QStringLiteral("Api/user_info"))));
-        r->setDelegate(rec.get());
+        rec->listenTo(r.get());
         r->startAsynchronous();
         rec.reset();
         QVERIFY(peer->waitForRequests(1));
         QVERIFY(ZVTest::waitFor([&] { return !r->request()->isExecuting(); }));
         QVERIFY(log.isEmpty());
-        QVERIFY(!r->delegate());
+        QVERIFY(!r->owner());
+        QVERIFY(!r->hasHandler());
     }
 
     void destroyingTheRequestReportsNothing()
@@ -597,7 +605,7 @@ private Q_SLOTS:
         QCOMPARE(rec.ownLog, QStringList({ "started" }));
     }
 
-    void delegateMayDeleteOrRestartTheRequest_data()
+    void handlerMayDeleteOrRestartTheRequest_data()
     {
         QTest::addColumn<ScriptedReply>("reply");
         QTest::addColumn<QString>("when");
@@ -620,7 +628,7 @@ private Q_SLOTS:
         QTest::newRow("cancel on started") << hang << "started"
                                            << "cancel" << QStringList({ "started", "canceled" });
     }
-    void delegateMayDeleteOrRestartTheRequest()
+    void handlerMayDeleteOrRestartTheRequest()
     {
         QFETCH(ScriptedReply, reply);
         QFETCH(QString, when);
@@ -629,7 +637,7 @@ private Q_SLOTS:
         peer->setDefaultReply(reply);
         Recorder rec;
         QPointer<ZVHTTPRequest> r(ZVHTTPRequest::requestWithURL(peer->url(QStringLiteral("Api/user_info"))));
-        r->setDelegate(&rec);
+        rec.listenTo(r.get());
         bool acted = false;
         bool kicked = false;
         rec.then = [&](ZVHTTPRequest *req, const QString &event) {
@@ -753,7 +761,7 @@ private Q_SLOTS:
         Recorder rec;
         std::unique_ptr<ZVHTTPRequest> r(
             ZVHTTPRequest::requestWithURL(peer->url(QStringLiteral("uploads/a b.jpg?size=2"))));
-        r->setDelegate(&rec);
+        rec.listenTo(r.get());
         r->setDoNotCheckResponseErr(true);
         QVERIFY(run(*r, rec));
         const RecordedRequest got = peer->lastRequest();

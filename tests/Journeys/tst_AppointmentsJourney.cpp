@@ -21,6 +21,7 @@
 #include "ZVMyAppointmentsListTableViewCell.h"
 #include "ZVPickerView.h"
 #include "ZVSettings.h"
+#include "ZVSignedInJourney.h"
 #include "ZVTalkFromListRowItem.h"
 #include "ZVTalkToListRowItem.h"
 #include "ZVTalkViewController.h"
@@ -33,13 +34,16 @@
 #include <QTest>
 
 using ZVTest::ZVAppDriver;
+using ZVTest::ZVSignedInJourney;
 
 class tst_AppointmentsJourney : public QObject {
     Q_OBJECT
 
 private:
-    std::unique_ptr<ZVServiceFixture> service;
-    std::unique_ptr<ZVAppDriver> app;
+    std::unique_ptr<ZVSignedInJourney> journey;
+    // The journey's service and client.
+    ZVServiceFixture *service = nullptr;
+    ZVAppDriver *app = nullptr;
     ZVServiceFixture::Account alice;
     ZVServiceFixture::Account bob;
     // 10:00 in Shanghai two days from now: the client's virtual clock and the service's clock
@@ -188,22 +192,19 @@ private Q_SLOTS:
         start = QDateTime(real.toTimeZone(shanghai).date().addDays(2), QTime(10, 0), shanghai).toUTC();
         Platform::Clock::instance().setNow(start);
         Platform::UrlOpener::setRecording(true);
-        service = std::make_unique<ZVServiceFixture>();
+        journey = std::make_unique<ZVSignedInJourney>(QStringLiteral("appointments"));
+        service = journey->service();
         QVERIFY(service->isRunning());
         QVERIFY(service->shiftClock(QDateTime::currentDateTimeUtc().secsTo(start)));
-        alice = service->registerUser(QStringLiteral("13800000001"), QStringLiteral("secret123"), QStringLiteral("0"));
-        bob = service->registerUser(QStringLiteral("13800000002"));
+        // Alice with 25 coins, bob with 1000.
+        QVERIFY(journey->signUp(QStringLiteral("13800000001"), 25, QStringLiteral("0")));
+        alice = journey->me;
+        bob = journey->registerAccount(QStringLiteral("13800000002"), 1000);
         QVERIFY(alice.isValid() && bob.isValid());
         QVERIFY(service->setPrice(alice.uid, QStringLiteral("10")));
         QVERIFY(service->setPrice(bob.uid, QStringLiteral("10")));
-        QVERIFY(service->creditCoins(alice.uid, 25));
-        QVERIFY(service->creditCoins(bob.uid, 1000));
-        ZVSettings::setValue(ZVSettings::ZVUSERNAME, QStringLiteral("13800000001"));
-        ZVSettings::setValue(ZVSettings::ZVTOKEN, alice.token);
-        ZVSettings::setValue(ZVSettings::ZVUID, alice.uid);
-        app = std::make_unique<ZVAppDriver>(service->apiBase(), service->webBase(), QStringLiteral("appointments"));
-        app->launch();
-        app->settle(1.0);
+        app = journey->app();
+        QVERIFY(journey->launchSignedIn(1.0));
         QVERIFY(home());
     }
 
@@ -214,11 +215,7 @@ private Q_SLOTS:
         QVERIFY(service->setPrice(bob.uid, QStringLiteral("10")));
     }
 
-    void cleanupTestCase()
-    {
-        app.reset();
-        service.reset();
-    }
+    void cleanupTestCase() { journey.reset(); }
 
     void dateOffers_data()
     {

@@ -20,6 +20,7 @@
 #include "ZVMakeAppointmentsViewController.h"
 #include "ZVMyAppointmentsListTableViewCell.h"
 #include "ZVSettings.h"
+#include "ZVSignedInJourney.h"
 #include "ZVTalkFromListRowItem.h"
 #include "ZVTalkToListRowItem.h"
 #include "ZVTalkViewController.h"
@@ -32,13 +33,16 @@
 #include <algorithm>
 
 using ZVTest::ZVAppDriver;
+using ZVTest::ZVSignedInJourney;
 
 class tst_LiveJourney : public QObject {
     Q_OBJECT
 
 private:
-    std::unique_ptr<ZVServiceFixture> service;
-    std::unique_ptr<ZVAppDriver> app;
+    std::unique_ptr<ZVSignedInJourney> journey;
+    // The journey's service and client.
+    ZVServiceFixture *service = nullptr;
+    ZVAppDriver *app = nullptr;
     ZVServiceFixture::Account alice;
     ZVServiceFixture::Account bob;
     QString chatEid;
@@ -213,32 +217,30 @@ private Q_SLOTS:
             = QDateTime(QDateTime::currentDateTimeUtc().toTimeZone(shanghai).date().addDays(2), QTime(10, 0), shanghai)
                   .toUTC();
         Platform::Clock::instance().setNow(start);
-        service = std::make_unique<ZVServiceFixture>();
+        journey = std::make_unique<ZVSignedInJourney>(QStringLiteral("live"));
+        service = journey->service();
         QVERIFY(service->isRunning());
         QVERIFY(service->shiftClock(QDateTime::currentDateTimeUtc().secsTo(start)));
-        alice = service->registerUser(QStringLiteral("13800000001"), QStringLiteral("secret123"), QStringLiteral("0"));
-        bob = service->registerUser(QStringLiteral("13800000002"));
+        // Both with 1000 coins.
+        QVERIFY(journey->signUp(QStringLiteral("13800000001"), 1000, QStringLiteral("0")));
+        alice = journey->me;
+        bob = journey->registerAccount(QStringLiteral("13800000002"), 1000);
         QVERIFY(alice.isValid() && bob.isValid());
         QVERIFY(service->setPrice(alice.uid, QStringLiteral("10")));
         QVERIFY(service->setPrice(bob.uid, QStringLiteral("10")));
-        QVERIFY(service->creditCoins(alice.uid, 1000));
-        QVERIFY(service->creditCoins(bob.uid, 1000));
 
-        app = std::make_unique<ZVAppDriver>(service->apiBase(), service->webBase(), QStringLiteral("live"));
+        // Signed out at launch: alice logs in through the login screen.
+        app = journey->app();
         app->launch();
         app->settle(1.0);
         QVERIFY(app->waitForPushChannel());
         QVERIFY(!ZVLiveEvents::shared()->isLive());
-        QVERIFY(app->logIn(alice.username, QStringLiteral("secret123")));
+        QVERIFY(journey->logIn());
         QVERIFY(home());
         QVERIFY(ZVLiveEvents::shared()->isLive());
     }
 
-    void cleanupTestCase()
-    {
-        app.reset();
-        service.reset();
-    }
+    void cleanupTestCase() { journey.reset(); }
 
     void bobsMessageShowsInTheOpenChatWithoutAnAlert()
     {

@@ -24,19 +24,23 @@
 #include "ZVOriginalPicViewerViewController.h"
 #include "ZVPersonInfoViewController.h"
 #include "ZVSettings.h"
+#include "ZVSignedInJourney.h"
 #include "ZVWarningView.h"
 
 #include <QJsonArray>
 #include <QTest>
 
 using ZVTest::ZVAppDriver;
+using ZVTest::ZVSignedInJourney;
 
 class tst_MineJourney : public QObject {
     Q_OBJECT
 
 private:
-    std::unique_ptr<ZVServiceFixture> service;
-    std::unique_ptr<ZVAppDriver> app;
+    std::unique_ptr<ZVSignedInJourney> journey;
+    // The journey's service and client.
+    ZVServiceFixture *service = nullptr;
+    ZVAppDriver *app = nullptr;
     std::shared_ptr<Platform::ScriptedImagePickerSource> pictures;
     ZVServiceFixture::Account me;
     ZVServiceFixture::Account other;
@@ -113,11 +117,13 @@ private Q_SLOTS:
         ZVTest::useFreshEnvironment();
         pictures = std::make_shared<Platform::ScriptedImagePickerSource>();
         Platform::ImagePicker::setSource(pictures);
-        service = std::make_unique<ZVServiceFixture>(
-            true, QStringList { QStringLiteral("--wallet-entry"), QStringLiteral("2") });
+        journey = std::make_unique<ZVSignedInJourney>(
+            QStringLiteral("mine"), QStringList { QStringLiteral("--wallet-entry"), QStringLiteral("2") });
+        service = journey->service();
         QVERIFY(service->isRunning());
-        me = service->registerUser(QStringLiteral("13822220001"));
-        other = service->registerUser(QStringLiteral("13822220002"), QStringLiteral("secret123"), QStringLiteral("0"));
+        QVERIFY(journey->signUp(QStringLiteral("13822220001")));
+        me = journey->me;
+        other = journey->registerAccount(QStringLiteral("13822220002"), 0, QStringLiteral("0"));
         QVERIFY(me.isValid() && other.isValid());
         QCOMPARE(service
                      ->post(QStringLiteral("Api/user_update"),
@@ -127,17 +133,12 @@ private Q_SLOTS:
                      .value(QStringLiteral("status"))
                      .toInt(-1),
             0);
-        ZVSettings::storeLogin(me.uid, me.token, me.username);
-        app = std::make_unique<ZVAppDriver>(service->apiBase(), service->webBase(), QStringLiteral("mine"));
-        app->launch();
+        app = journey->app();
+        QVERIFY(journey->launchSignedIn(0));
         QVERIFY(home());
     }
 
-    void cleanupTestCase()
-    {
-        app.reset();
-        service.reset();
-    }
+    void cleanupTestCase() { journey.reset(); }
 
     void homePageShowsTheUserAndHidesTheWalletEntry()
     {

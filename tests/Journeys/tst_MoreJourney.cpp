@@ -18,6 +18,7 @@
 #include "ZVHomeViewController.h"
 #include "ZVMoreViewController.h"
 #include "ZVSettings.h"
+#include "ZVSignedInJourney.h"
 #include "ZVWarningView.h"
 
 #include <QLabel>
@@ -29,6 +30,7 @@
 #include <QTest>
 
 using ZVTest::ZVAppDriver;
+using ZVTest::ZVSignedInJourney;
 
 namespace {
 const QString kUpdateUrl = QStringLiteral("https://example.com/zelvo/update");
@@ -38,8 +40,10 @@ class tst_MoreJourney : public QObject {
     Q_OBJECT
 
 private:
-    std::unique_ptr<ZVServiceFixture> service;
-    std::unique_ptr<ZVAppDriver> app;
+    std::unique_ptr<ZVSignedInJourney> journey;
+    // The journey's service and client.
+    ZVServiceFixture *service = nullptr;
+    ZVAppDriver *app = nullptr;
     std::shared_ptr<Platform::ScriptedImagePickerSource> pictures;
     ZVServiceFixture::Account me;
     const QString number = QStringLiteral("13877770001");
@@ -147,28 +151,23 @@ private Q_SLOTS:
         ZVTest::useFreshEnvironment();
         Platform::WebView::setUsesPlaceholder(true);
         Platform::UrlOpener::setRecording(true);
-        service = std::make_unique<ZVServiceFixture>(true,
+        journey = std::make_unique<ZVSignedInJourney>(QStringLiteral("more"),
             QStringList { QStringLiteral("--latest-version"), QStringLiteral("2.0"), QStringLiteral("--update-url"),
                 kUpdateUrl });
+        service = journey->service();
         QVERIFY(service->isRunning());
-        me = service->registerUser(number);
-        QVERIFY(me.isValid());
-        ZVSettings::storeLogin(me.uid, me.token, number);
+        QVERIFY(journey->signUp(number));
+        me = journey->me;
         pictures = std::make_shared<Platform::ScriptedImagePickerSource>();
         Platform::ImagePicker::setSource(pictures);
-        app = std::make_unique<ZVAppDriver>(service->apiBase(), service->webBase(), QStringLiteral("more"));
-        app->launch();
-        app->settle(0.5);
+        app = journey->app();
+        QVERIFY(journey->launchSignedIn(0.5));
         QVERIFY(app->find<ZVHomeViewController>());
     }
 
     void cleanup() { backHome(); }
 
-    void cleanupTestCase()
-    {
-        app.reset();
-        service.reset();
-    }
+    void cleanupTestCase() { journey.reset(); }
 
     // The menu's rows lie in a scroll area 336 points high and move with it.
     void menuScrollsAsOneArea()

@@ -19,6 +19,7 @@
 #include "ZVPersonListTableViewCell.h"
 #include "ZVPersonListViewController.h"
 #include "ZVSettings.h"
+#include "ZVSignedInJourney.h"
 #include "ZVSimpleStringTableViewCell.h"
 #include "ZVTableDriver.h"
 
@@ -29,6 +30,7 @@
 using Platform::IndexPath;
 using Platform::ScriptedLocationManager;
 using ZVTest::ZVAppDriver;
+using ZVTest::ZVSignedInJourney;
 
 namespace {
 const QGeoCoordinate kHere(31.2304, 121.4737);
@@ -84,8 +86,10 @@ class tst_PeopleJourney : public QObject {
     Q_OBJECT
 
 private:
-    std::unique_ptr<ZVServiceFixture> service;
-    std::unique_ptr<ZVAppDriver> app;
+    std::unique_ptr<ZVSignedInJourney> journey;
+    // The journey's service and client.
+    ZVServiceFixture *service = nullptr;
+    ZVAppDriver *app = nullptr;
     ZVServiceFixture::Account me;
     QList<ZVServiceFixture::Account> people;
 
@@ -138,27 +142,24 @@ private Q_SLOTS:
     {
         ZVTest::useFreshEnvironment();
         ScriptedLocationManager::install(ScriptedLocationManager::answering(kHere, 0.2));
-        service = std::make_unique<ZVServiceFixture>();
+        journey = std::make_unique<ZVSignedInJourney>(QStringLiteral("people"));
+        service = journey->service();
         QVERIFY(service->isRunning());
-        me = service->registerUser(QStringLiteral("13800001111"));
-        QVERIFY(me.isValid());
+        QVERIFY(journey->signUp(QStringLiteral("13800001111")));
+        me = journey->me;
         QJsonArray seeds;
         for (int i = 0; i < 45; ++i)
             seeds.append(seedPerson(i));
-        people = service->seedPeople(seeds);
+        people = journey->addPeople(seeds);
         QCOMPARE(people.size(), 45);
         // A returning user: the login is already stored.
-        ZVSettings::setValue(ZVSettings::ZVUID, me.uid);
-        ZVSettings::setValue(ZVSettings::ZVTOKEN, me.token);
-        ZVSettings::setValue(ZVSettings::ZVUSERNAME, QStringLiteral("13800001111"));
-        app = std::make_unique<ZVAppDriver>(service->apiBase(), service->webBase(), QStringLiteral("people"));
-        app->launch();
+        app = journey->app();
+        QVERIFY(journey->launchSignedIn(0));
     }
 
     void cleanupTestCase()
     {
-        app.reset();
-        service.reset();
+        journey.reset();
         ScriptedLocationManager::uninstall();
     }
 

@@ -11,18 +11,22 @@
 #include "ZVHeartBeat.h"
 #include "ZVHomeViewController.h"
 #include "ZVSettings.h"
+#include "ZVSignedInJourney.h"
 
 #include <QElapsedTimer>
 #include <QTest>
 
 using ZVTest::ZVAppDriver;
+using ZVTest::ZVSignedInJourney;
 
 class tst_PushJourney : public QObject {
     Q_OBJECT
 
 private:
-    std::unique_ptr<ZVServiceFixture> service;
-    std::unique_ptr<ZVAppDriver> app;
+    std::unique_ptr<ZVSignedInJourney> journey;
+    // The journey's service and client.
+    ZVServiceFixture *service = nullptr;
+    ZVAppDriver *app = nullptr;
     ZVServiceFixture::Account account;
     const QString number = QStringLiteral("13866667777");
 
@@ -42,21 +46,19 @@ private Q_SLOTS:
     {
         ZVTest::useFreshEnvironment();
         Platform::WebView::setUsesPlaceholder(true);
-        service = std::make_unique<ZVServiceFixture>();
+        journey = std::make_unique<ZVSignedInJourney>(QStringLiteral("push"));
+        service = journey->service();
         QVERIFY(service->isRunning());
-        account = service->registerUser(number);
+        QVERIFY(journey->signUp(number));
+        account = journey->me;
         QVERIFY(account.isValid());
         // As a run before left it: a stored user with a token, and the push token it had then.
-        ZVSettings::storeLogin(account.uid, account.token, number);
+        journey->storeLogin();
         ZVSettings::setValue(ZVSettings::pToken, QByteArray(32, 'x'));
-        app = std::make_unique<ZVAppDriver>(service->apiBase(), service->webBase(), QStringLiteral("push"));
+        app = journey->app();
     }
 
-    void cleanupTestCase()
-    {
-        app.reset();
-        service.reset();
-    }
+    void cleanupTestCase() { journey.reset(); }
 
     void aRestartedClientGetsPushesAtOnceAndEachNoticeOnce()
     {

@@ -13,19 +13,30 @@
 #include "ZVHomeViewController.h"
 #include "ZVLoginEntreIdentityViewController.h"
 #include "ZVSettings.h"
+#include "ZVSignedInJourney.h"
 #include "ZVWarningView.h"
 #include "ZVWelcomeViewController.h"
 
 #include <QTest>
 
 using ZVTest::ZVAppDriver;
+using ZVTest::ZVSignedInJourney;
 
 namespace {
-struct Outcome : ZVHTTPRequestDelegate {
+// How one request ended, as its handler heard it.
+struct Outcome {
     QStringList events;
-    void requestDidFinished(ZVHTTPRequest *) override { events << QStringLiteral("finished"); }
-    void requestDidFailed(ZVHTTPRequest *) override { events << QStringLiteral("failed"); }
-    void requestDidCanceled(ZVHTTPRequest *) override { events << QStringLiteral("canceled"); }
+    void listenTo(ZVHTTPRequest *request)
+    {
+        request->setHandler(nullptr, [this](ZVHTTPRequest *, ZVHTTPRequest::Event event) {
+            if (event == ZVHTTPRequest::Event::Finished)
+                events << QStringLiteral("finished");
+            else if (event == ZVHTTPRequest::Event::Failed)
+                events << QStringLiteral("failed");
+            else if (event == ZVHTTPRequest::Event::Canceled)
+                events << QStringLiteral("canceled");
+        });
+    }
 };
 } // namespace
 
@@ -33,8 +44,10 @@ class tst_SessionEndJourney : public QObject {
     Q_OBJECT
 
 private:
-    std::unique_ptr<ZVServiceFixture> service;
-    std::unique_ptr<ZVAppDriver> app;
+    std::unique_ptr<ZVSignedInJourney> journey;
+    // The journey's service and client.
+    ZVServiceFixture *service = nullptr;
+    ZVAppDriver *app = nullptr;
     const QString number = QStringLiteral("13822223333");
     QString password = QStringLiteral("secret123");
 
@@ -96,20 +109,16 @@ private Q_SLOTS:
     {
         ZVTest::useFreshEnvironment();
         Platform::WebView::setUsesPlaceholder(true);
-        service = std::make_unique<ZVServiceFixture>();
+        journey = std::make_unique<ZVSignedInJourney>(QStringLiteral("session-end"));
+        service = journey->service();
         QVERIFY(service->isRunning());
-        const ZVServiceFixture::Account account = service->registerUser(number, password);
-        QVERIFY(account.isValid());
+        QVERIFY(journey->signUp(number, 0, QStringLiteral("1"), password));
         // As a run before left it: a stored user with a token.
-        ZVSettings::storeLogin(account.uid, account.token, number);
-        app = std::make_unique<ZVAppDriver>(service->apiBase(), service->webBase(), QStringLiteral("session-end"));
+        journey->storeLogin();
+        app = journey->app();
     }
 
-    void cleanupTestCase()
-    {
-        app.reset();
-        service.reset();
-    }
+    void cleanupTestCase() { journey.reset(); }
 
     void firstPollAfterADeadSessionAsksForTheLogin()
     {
@@ -133,7 +142,7 @@ private Q_SLOTS:
         std::unique_ptr<ZVHTTPRequest> a(ZVHTTPRequest::requestWithURL(ZVConfig::apiUrl(ZVEndpoints::user_info)));
         std::unique_ptr<ZVHTTPRequest> b(ZVHTTPRequest::requestWithURL(ZVConfig::apiUrl(ZVEndpoints::user_info)));
         for (auto [request, outcome] : { std::pair { a.get(), &first }, std::pair { b.get(), &second } }) {
-            request->setDelegate(outcome);
+            outcome->listenTo(request);
             request->addRequestParam(ZVSettings::uid(), QStringLiteral("uid"));
             request->startAsynchronous();
         }

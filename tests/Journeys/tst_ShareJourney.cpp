@@ -21,6 +21,7 @@
 #include "ZVShareApi.h"
 #include "ZVShareEditorViewController.h"
 #include "ZVShareLoginViewController.h"
+#include "ZVSignedInJourney.h"
 #include "ZVWarningView.h"
 
 #include <QLabel>
@@ -29,13 +30,16 @@
 #include <QTest>
 
 using ZVTest::ZVAppDriver;
+using ZVTest::ZVSignedInJourney;
 
 class tst_ShareJourney : public QObject {
     Q_OBJECT
 
 private:
-    std::unique_ptr<ZVServiceFixture> service;
-    std::unique_ptr<ZVAppDriver> app;
+    std::unique_ptr<ZVSignedInJourney> journey;
+    // The journey's service and client.
+    ZVServiceFixture *service = nullptr;
+    ZVAppDriver *app = nullptr;
     std::shared_ptr<Platform::ScriptedSignInSource> signIn;
     std::shared_ptr<Platform::ScriptedWeChatApp> weChat;
     const QString number = QStringLiteral("13866660001");
@@ -94,11 +98,10 @@ private Q_SLOTS:
     {
         ZVTest::useFreshEnvironment();
         Platform::WebView::setUsesPlaceholder(true);
-        service = std::make_unique<ZVServiceFixture>();
+        journey = std::make_unique<ZVSignedInJourney>(QStringLiteral("share"));
+        service = journey->service();
         QVERIFY(service->isRunning());
-        const auto me = service->registerUser(number);
-        QVERIFY(me.isValid());
-        ZVSettings::storeLogin(me.uid, me.token, number);
+        QVERIFY(journey->signUp(number));
         // The open APIs of both services are the service's stand-ins.
         ZVConfig::setSinaWeiboApiBaseUrl(service->apiBase() + QStringLiteral("sina/"));
         ZVConfig::setTencentWeiboApiBaseUrl(service->apiBase() + QStringLiteral("tencent/"));
@@ -107,19 +110,14 @@ private Q_SLOTS:
         Platform::SignInSource::setCurrent(signIn);
         weChat = std::make_shared<Platform::ScriptedWeChatApp>();
         Platform::WXApi::setApp(weChat);
-        app = std::make_unique<ZVAppDriver>(service->apiBase(), service->webBase(), QStringLiteral("share"));
-        app->launch();
-        app->settle(0.5);
+        app = journey->app();
+        QVERIFY(journey->launchSignedIn(0.5));
         QVERIFY(app->find<ZVHomeViewController>());
     }
 
     void cleanup() { backHome(); }
 
-    void cleanupTestCase()
-    {
-        app.reset();
-        service.reset();
-    }
+    void cleanupTestCase() { journey.reset(); }
 
     void sheetButtonsGiveTheirTargets_data()
     {

@@ -22,6 +22,7 @@
 #include "ZVRechargeAppStoreViewController.h"
 #include "ZVRechargeOnlineViewController.h"
 #include "ZVSettings.h"
+#include "ZVSignedInJourney.h"
 #include "ZVWalletApi.h"
 #include "ZVWarningView.h"
 
@@ -33,13 +34,16 @@
 #include <QUrlQuery>
 
 using ZVTest::ZVAppDriver;
+using ZVTest::ZVSignedInJourney;
 
 class tst_WalletJourney : public QObject {
     Q_OBJECT
 
 private:
-    std::unique_ptr<ZVServiceFixture> service;
-    std::unique_ptr<ZVAppDriver> app;
+    std::unique_ptr<ZVSignedInJourney> journey;
+    // The journey's service and client.
+    ZVServiceFixture *service = nullptr;
+    ZVAppDriver *app = nullptr;
     ZVServiceFixture::Account me;
     ZVServiceFixture::Account friendAccount;
     const QString number = QStringLiteral("13855550001");
@@ -103,25 +107,21 @@ private Q_SLOTS:
     {
         ZVTest::useFreshEnvironment();
         Platform::WebView::setUsesPlaceholder(true);
-        service = std::make_unique<ZVServiceFixture>();
+        journey = std::make_unique<ZVSignedInJourney>(QStringLiteral("wallet"));
+        service = journey->service();
+        app = journey->app();
         QVERIFY(service->isRunning());
-        me = service->registerUser(number);
-        friendAccount = service->registerUser(friendNumber);
+        QVERIFY(journey->signUp(number));
+        me = journey->me;
+        friendAccount = journey->registerAccount(friendNumber);
         QVERIFY(me.isValid() && friendAccount.isValid());
-        ZVSettings::storeLogin(me.uid, me.token, number);
-        app = std::make_unique<ZVAppDriver>(service->apiBase(), service->webBase(), QStringLiteral("wallet"));
-        app->launch();
-        app->settle(0.5);
+        QVERIFY(journey->launchSignedIn(0.5));
         QVERIFY(app->screen<ZVHomeViewController>());
     }
 
     void cleanup() { backHome(); }
 
-    void cleanupTestCase()
-    {
-        app.reset();
-        service.reset();
-    }
+    void cleanupTestCase() { journey.reset(); }
 
     void balanceOnEachShowing()
     {

@@ -33,10 +33,7 @@ public:
         ++loads;
         if (url.isEmpty())
             return;
-        ZVHTTPRequest *r = ZVHTTPRequest::requestWithURL(url);
-        r->setDelegate(this);
-        setRequest(r);
-        r->startAsynchronous();
+        send(ZVApiCall::withURL(url), {});
     }
 
     // What the loading panel said when the request started, and how many requests ended.
