@@ -1,6 +1,5 @@
 #include "ZVAccountSupport.h"
 
-#include "ScrollView.h"
 #include "ZVAppDelegate.h"
 #include "ZVBaseViewController.h"
 #include "ZVDictionary.h"
@@ -61,46 +60,4 @@ void ZVAccountSupport::showChosen(QAbstractButton *button, const QString &title)
     button->style()->unpolish(button);
     button->style()->polish(button);
     button->update();
-}
-
-void ZVAccountSupport::adoptContent(Platform::ScrollView *scrollView, int contentHeight)
-{
-    if (!scrollView)
-        return;
-    int bottom = contentHeight;
-    for (QWidget *child : scrollView->findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
-        if (child->objectName().isEmpty() || child->objectName().startsWith(QLatin1String("qt_")))
-            continue;
-        scrollView->addSubview(child);
-        bottom = std::max(bottom, child->geometry().bottom() + 1);
-    }
-    scrollView->setContentSize(QSizeF(scrollView->width(), bottom));
-}
-
-namespace {
-
-QStringList numbered(int from, int to, const QString &format)
-{
-    QStringList items;
-    items.reserve(to - from + 1);
-    for (int n = from; n <= to; ++n)
-        items.append(format.arg(n));
-    return items;
-}
-
-} // namespace
-
-QStringList ZVAccountSupport::ageChoices()
-{
-    return numbered(0, 99, QStringLiteral("%1岁"));
-}
-
-QStringList ZVAccountSupport::heightChoices()
-{
-    return numbered(120, 239, QStringLiteral("%1cm"));
-}
-
-QStringList ZVAccountSupport::weightChoices()
-{
-    return numbered(30, 99, QStringLiteral("%1kg"));
 }

@@ -1,12 +1,12 @@
 #include "ZVMyHomePageViewController.h"
 
-#include "ZVAccountSupport.h"
 #include "ZVEditMyInfoViewController.h"
 #include "ZVMineApi.h"
 #include "ZVMineSupport.h"
 #include "ZVMyFocusListViewController.h"
 #include "ZVMyMsgListViewController.h"
 #include "ZVMyProfileViewController.h"
+#include "ZVScrollContent.h"
 #include "ZVSettings.h"
 #include "ZVText.h"
 
@@ -19,7 +19,7 @@ ZVMyHomePageViewController::ZVMyHomePageViewController(ZVHomeNavigation *homeVie
 void ZVMyHomePageViewController::viewDidLoad()
 {
     ZVBaseViewController::viewDidLoad();
-    ZVAccountSupport::adoptContent(ui.mainScrollView);
+    ZVScrollContent::adopt(ui.mainScrollView);
     ui.userNicknameLabel->setTextFormat(Qt::PlainText);
     ui.userNicknameLabel->clear();
     ui.userAgeLabel->clear();

@@ -5,13 +5,13 @@
 #include "ImageView.h"
 #include "UrlOpener.h"
 #include "ZVAboutViewController.h"
-#include "ZVAccountSupport.h"
 #include "ZVActionSheet.h"
 #include "ZVAppDelegate.h"
 #include "ZVConfig.h"
 #include "ZVFeedbackViewController.h"
 #include "ZVMoreApi.h"
 #include "ZVNoticeSettingViewController.h"
+#include "ZVScrollContent.h"
 #include "ZVSettings.h"
 #include "ZVShareApi.h"
 #include "ZVShareEditorViewController.h"
@@ -26,7 +26,7 @@ void ZVMoreViewController::viewDidLoad()
 {
     ZVBaseViewController::viewDidLoad();
     // The menu rows scroll with the area, whose content is the menu's height.
-    ZVAccountSupport::adoptContent(ui.mainScrollView);
+    ZVScrollContent::adopt(ui.mainScrollView);
     ui.mainScrollView->setContentSize(QSizeF(ui.mainScrollView->width(), kContentHeight));
     ui.mainScrollView->setGeometry(contentView()->rect());
 }
