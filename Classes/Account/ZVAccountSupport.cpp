@@ -1,8 +1,8 @@
 #include "ZVAccountSupport.h"
 
-#include "ZVAppDelegate.h"
 #include "ZVBaseViewController.h"
 #include "ZVDictionary.h"
+#include "ZVNavigator.h"
 #include "ZVReply.h"
 #include "ZVSettings.h"
 #include "ZVWarningView.h"
@@ -31,8 +31,7 @@ bool ZVAccountSupport::signInWithReply(ZVBaseViewController *sender, const ZVRep
         return false;
     ZVSettings::storeLogin(uid, data.getValidStringValueFromDic("usertoken"),
         username.isEmpty() ? data.getValidStringValueFromDic("username") : username);
-    if (ZVAppDelegate *app = ZVAppDelegate::shared())
-        app->authenticationDidFinished(sender);
+    ZVNavigator::shared().signedIn(sender);
     return true;
 }
 

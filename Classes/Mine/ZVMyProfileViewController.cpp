@@ -9,8 +9,8 @@
 #include "ZVEditMyProfileViewController.h"
 #include "ZVMineApi.h"
 #include "ZVMineSupport.h"
+#include "ZVNavigator.h"
 #include "ZVOriginalPicViewerViewController.h"
-#include "ZVPersonInfoViewController.h"
 #include "ZVPhotoApi.h"
 #include "ZVScrollContent.h"
 #include "ZVSettings.h"
@@ -236,7 +236,7 @@ void ZVMyProfileViewController::doGoMyInfo()
         push(new ZVEditMyInfoViewController(m_person));
         return;
     }
-    push(new ZVPersonInfoViewController(m_person));
+    push(ZVNavigator::shared().personInfoScreen(m_person));
 }
 
 void ZVMyProfileViewController::doShowUserIcon()
