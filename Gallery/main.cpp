@@ -5,6 +5,7 @@
 #include "Clock.h"
 #include "SettingsStore.h"
 #include "Snapshot.h"
+#include "ZVAppNavigator.h"
 #include "ZVGallery.h"
 #include "ZVGalleryStage.h"
 
@@ -34,6 +35,8 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    // Pages open the screens of other subsystems as the launched client does.
+    ZVAppNavigator::install();
     QTextStream out(stdout);
     QTextStream err(stderr);
     const QStringList args = app.arguments().mid(1);

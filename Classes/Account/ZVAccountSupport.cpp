@@ -1,9 +1,8 @@
 #include "ZVAccountSupport.h"
 
-#include "ScrollView.h"
-#include "ZVAppDelegate.h"
 #include "ZVBaseViewController.h"
 #include "ZVDictionary.h"
+#include "ZVNavigator.h"
 #include "ZVReply.h"
 #include "ZVSettings.h"
 #include "ZVWarningView.h"
@@ -32,8 +31,7 @@ bool ZVAccountSupport::signInWithReply(ZVBaseViewController *sender, const ZVRep
         return false;
     ZVSettings::storeLogin(uid, data.getValidStringValueFromDic("usertoken"),
         username.isEmpty() ? data.getValidStringValueFromDic("username") : username);
-    if (ZVAppDelegate *app = ZVAppDelegate::shared())
-        app->authenticationDidFinished(sender);
+    ZVNavigator::shared().signedIn(sender);
     return true;
 }
 
@@ -61,46 +59,4 @@ void ZVAccountSupport::showChosen(QAbstractButton *button, const QString &title)
     button->style()->unpolish(button);
     button->style()->polish(button);
     button->update();
-}
-
-void ZVAccountSupport::adoptContent(Platform::ScrollView *scrollView, int contentHeight)
-{
-    if (!scrollView)
-        return;
-    int bottom = contentHeight;
-    for (QWidget *child : scrollView->findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
-        if (child->objectName().isEmpty() || child->objectName().startsWith(QLatin1String("qt_")))
-            continue;
-        scrollView->addSubview(child);
-        bottom = std::max(bottom, child->geometry().bottom() + 1);
-    }
-    scrollView->setContentSize(QSizeF(scrollView->width(), bottom));
-}
-
-namespace {
-
-QStringList numbered(int from, int to, const QString &format)
-{
-    QStringList items;
-    items.reserve(to - from + 1);
-    for (int n = from; n <= to; ++n)
-        items.append(format.arg(n));
-    return items;
-}
-
-} // namespace
-
-QStringList ZVAccountSupport::ageChoices()
-{
-    return numbered(0, 99, QStringLiteral("%1岁"));
-}
-
-QStringList ZVAccountSupport::heightChoices()
-{
-    return numbered(120, 239, QStringLiteral("%1cm"));
-}
-
-QStringList ZVAccountSupport::weightChoices()
-{
-    return numbered(30, 99, QStringLiteral("%1kg"));
 }

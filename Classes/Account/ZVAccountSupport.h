@@ -2,17 +2,12 @@
 
 #include <QJsonObject>
 #include <QString>
-#include <QStringList>
 #include <QVariant>
 
 class QAbstractButton;
 class QWidget;
 class ZVBaseViewController;
 class ZVReply;
-
-namespace Platform {
-class ScrollView;
-}
 
 // What the launch and account screens share: the validation tip, the number check, storing a
 // sign-in reply and the push token the sign-in calls send.
@@ -34,21 +29,8 @@ public:
     // application delegate that `sender` finished and answers true; otherwise stores nothing.
     static bool signInWithReply(ZVBaseViewController *sender, const ZVReply &reply, const QString &username = {});
 
-    // The body facts' picker choices, as registration and profile editing offer them, and the
-    // row each picker opens on (20岁, 160cm, 50kg).
-    static QStringList ageChoices(); // "0岁" to "99岁"
-    static QStringList heightChoices(); // "120cm" to "239cm"
-    static QStringList weightChoices(); // "30kg" to "99kg"
-    static constexpr quint32 kAgeChoiceShown = 20;
-    static constexpr quint32 kHeightChoiceShown = 40;
-    static constexpr quint32 kWeightChoiceShown = 20;
-
     // A choice button once chosen: its title, in grey.
     static void showChosen(QAbstractButton *button, const QString &title);
-
-    // Makes the scroll view place (and scroll) the widgets its layout put into it, and sizes
-    // its content to hold them, or to `contentHeight` when that is larger.
-    static void adoptContent(Platform::ScrollView *scrollView, int contentHeight = 0);
 
     // The device's push token as login sends it: the bytes under pToken, else those under
     // TTpToken, else the empty text.

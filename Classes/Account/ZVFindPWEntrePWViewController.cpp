@@ -5,6 +5,7 @@
 #include "ZVAccountApi.h"
 #include "ZVAccountSupport.h"
 #include "ZVLoginEntreIdentityViewController.h"
+#include "ZVScrollContent.h"
 
 ZVFindPWEntrePWViewController::ZVFindPWEntrePWViewController(const QString &phone, const QString &code, QObject *parent)
     : ZVScreen(parent)
@@ -18,7 +19,7 @@ ZVFindPWEntrePWViewController::~ZVFindPWEntrePWViewController() = default;
 void ZVFindPWEntrePWViewController::viewDidLoad()
 {
     ZVBaseViewController::viewDidLoad();
-    ZVAccountSupport::adoptContent(ui.mainScrollView);
+    ZVScrollContent::adopt(ui.mainScrollView);
 }
 
 void ZVFindPWEntrePWViewController::viewWillAppear(bool animated)

@@ -1,5 +1,7 @@
 #include "ZVRegistEntreInfoViewController.h"
 
+#include "ZVBodyFacts.h"
+#include "ZVScrollContent.h"
 #include "ZVUploadPicture.h"
 
 #include "ScrollView.h"
@@ -56,7 +58,7 @@ ZVRegistEntreInfoViewController::~ZVRegistEntreInfoViewController() = default;
 void ZVRegistEntreInfoViewController::viewDidLoad()
 {
     ZVBaseViewController::viewDidLoad();
-    ZVAccountSupport::adoptContent(ui.mainScrollView);
+    ZVScrollContent::adopt(ui.mainScrollView);
 }
 
 void ZVRegistEntreInfoViewController::viewWillAppear(bool animated)
@@ -82,17 +84,17 @@ void ZVRegistEntreInfoViewController::showPicker(int tag, const QStringList &ite
 
 void ZVRegistEntreInfoViewController::doChooseAge()
 {
-    showPicker(AgePicker, ZVAccountSupport::ageChoices(), ZVAccountSupport::kAgeChoiceShown);
+    showPicker(AgePicker, ZVBodyFacts::ageChoices(), ZVBodyFacts::kAgeChoiceShown);
 }
 
 void ZVRegistEntreInfoViewController::doChooseHeight()
 {
-    showPicker(HeightPicker, ZVAccountSupport::heightChoices(), ZVAccountSupport::kHeightChoiceShown);
+    showPicker(HeightPicker, ZVBodyFacts::heightChoices(), ZVBodyFacts::kHeightChoiceShown);
 }
 
 void ZVRegistEntreInfoViewController::doChooseWeight()
 {
-    showPicker(WeightPicker, ZVAccountSupport::weightChoices(), ZVAccountSupport::kWeightChoiceShown);
+    showPicker(WeightPicker, ZVBodyFacts::weightChoices(), ZVBodyFacts::kWeightChoiceShown);
 }
 
 void ZVRegistEntreInfoViewController::pickerViewDidSelectedString(ZVPickerView *pickerView, const QString &string)

@@ -3,6 +3,7 @@
 #include "ScrollView.h"
 #include "ZVAccountApi.h"
 #include "ZVAccountSupport.h"
+#include "ZVScrollContent.h"
 
 ZVRegistEntrePWViewController::ZVRegistEntrePWViewController(const QString &phone, const QString &code, QObject *parent)
     : ZVScreen(parent)
@@ -16,7 +17,7 @@ ZVRegistEntrePWViewController::~ZVRegistEntrePWViewController() = default;
 void ZVRegistEntrePWViewController::viewDidLoad()
 {
     ZVBaseViewController::viewDidLoad();
-    ZVAccountSupport::adoptContent(ui.mainScrollView);
+    ZVScrollContent::adopt(ui.mainScrollView);
     ui.chooseSexButton->setText(QStringLiteral("请选择性别"));
 }
 

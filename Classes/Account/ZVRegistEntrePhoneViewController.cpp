@@ -4,8 +4,8 @@
 #include "ZVAccountApi.h"
 #include "ZVAccountSupport.h"
 #include "ZVDisplayHelper.h"
+#include "ZVNavigator.h"
 #include "ZVRegistEntreCodeViewController.h"
-#include "ZVUserNoteViewController.h"
 
 ZVRegistEntrePhoneViewController::~ZVRegistEntrePhoneViewController() = default;
 
@@ -35,8 +35,10 @@ void ZVRegistEntrePhoneViewController::textFieldShouldReturn(QObject *sender)
 void ZVRegistEntrePhoneViewController::doAgreement()
 {
     ui.phoneTextField->clearFocus();
-    if (Platform::NavigationController *nav = navigationController())
-        nav->pushViewController(new ZVUserNoteViewController, true);
+    if (Platform::NavigationController *nav = navigationController()) {
+        if (Platform::ViewController *agreement = ZVNavigator::shared().userAgreementScreen())
+            nav->pushViewController(agreement, true);
+    }
 }
 
 void ZVRegistEntrePhoneViewController::doBack(QObject *sender)

@@ -3,7 +3,7 @@
 #include "PageControl.h"
 #include "ScrollView.h"
 #include "Snapshot.h"
-#include "ZVAppDelegate.h"
+#include "ZVNavigator.h"
 
 #include <QGuiApplication>
 #include <QImageReader>
@@ -160,14 +160,12 @@ void ZVWelcomeViewController::scrollViewWillBeginDragging(Platform::ScrollView *
 
 void ZVWelcomeViewController::doLogin()
 {
-    if (ZVAppDelegate *app = ZVAppDelegate::shared())
-        app->doLogin();
+    ZVNavigator::shared().showLogin();
 }
 
 void ZVWelcomeViewController::doRegist()
 {
-    if (ZVAppDelegate *app = ZVAppDelegate::shared())
-        app->doRegist();
+    ZVNavigator::shared().showRegistration();
 }
 
 void ZVWelcomeViewController::doSwitchWelcome()

@@ -8,17 +8,12 @@
 #include "ZVAppointmentsRefusalSetFailedViewController.h"
 #include "ZVAppointmentsSetFailedViewController.h"
 #include "ZVLiveEvents.h"
+#include "ZVNavigator.h"
 #include "ZVSettings.h"
 #include "ZVTalkViewController.h"
 #include "ZVText.h"
 
 #include <cstdio>
-
-// The profile page comes with the my-account screens; until they are in, the avatar does nothing.
-#if __has_include("ZVMyProfileViewController.h")
-#include "ZVMyProfileViewController.h"
-#define ZV_HAVE_PROFILE_PAGE 1
-#endif
 
 ZVAppointmentsDetailViewController::ZVAppointmentsDetailViewController(
     std::shared_ptr<ZVAppointments> appointments, QObject *parent)
@@ -226,8 +221,8 @@ void ZVAppointmentsDetailViewController::doComplainUser()
 
 void ZVAppointmentsDetailViewController::doGoUserInfo()
 {
-#ifdef ZV_HAVE_PROFILE_PAGE
-    if (Platform::NavigationController *nav = navigationController())
-        nav->pushViewController(new ZVMyProfileViewController(m_appointments->person), true);
-#endif
+    if (Platform::NavigationController *nav = navigationController()) {
+        if (Platform::ViewController *profile = ZVNavigator::shared().profileScreen(m_appointments->person, false))
+            nav->pushViewController(profile, true);
+    }
 }

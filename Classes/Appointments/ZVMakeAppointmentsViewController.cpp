@@ -5,16 +5,11 @@
 #include "ZVAppointmentsApi.h"
 #include "ZVAppointmentsDetailViewController.h"
 #include "ZVHomeNavigation.h"
+#include "ZVNavigator.h"
 #include "ZVSettings.h"
 #include "ZVText.h"
 
 #include <QTimeZone>
-
-// The wallet comes with its own screens; until they are in, "充值" only closes the panel.
-#if __has_include("ZVMyWalletViewController.h")
-#include "ZVMyWalletViewController.h"
-#define ZV_HAVE_WALLET 1
-#endif
 
 namespace {
 constexpr int kDay = 86400;
@@ -134,10 +129,10 @@ void ZVMakeAppointmentsViewController::loadData()
 
 void ZVMakeAppointmentsViewController::buyCoins()
 {
-#ifdef ZV_HAVE_WALLET
-    if (Platform::NavigationController *nav = navigationController())
-        nav->pushViewController(new ZVMyWalletViewController, true);
-#endif
+    if (Platform::NavigationController *nav = navigationController()) {
+        if (Platform::ViewController *wallet = ZVNavigator::shared().walletScreen())
+            nav->pushViewController(wallet, true);
+    }
 }
 
 void ZVMakeAppointmentsViewController::showAppointments()

@@ -1,10 +1,10 @@
 #include "ZVEditMyInfoViewController.h"
 
 #include "ScrollView.h"
-#include "ZVAccountSupport.h"
 #include "ZVCharmStarsView.h"
 #include "ZVCityPickerView.h"
 #include "ZVMineApi.h"
+#include "ZVScrollContent.h"
 #include "ZVText.h"
 
 #include <QJsonArray>
@@ -63,7 +63,7 @@ QString ZVEditMyInfoViewController::normalisedPrice(const QString &text)
 void ZVEditMyInfoViewController::viewDidLoad()
 {
     ZVBaseViewController::viewDidLoad();
-    ZVAccountSupport::adoptContent(ui.mainScrollView);
+    ZVScrollContent::adopt(ui.mainScrollView);
     ui.userCityLabel->setTextFormat(Qt::PlainText);
     connect(ui.itemsEditItemView, &ZVEditItemsView::heightChanged, this, [this] { layoutSections(); });
     connect(ui.placesEditItemView, &ZVEditItemsView::heightChanged, this, [this] { layoutSections(); });

@@ -2,13 +2,14 @@
 
 #include "NavigationController.h"
 #include "ScrollView.h"
-#include "ZVAccountSupport.h"
 #include "ZVActionSheet.h"
+#include "ZVBodyFacts.h"
 #include "ZVCityPickerView.h"
 #include "ZVMineApi.h"
 #include "ZVMineSupport.h"
 #include "ZVOriginalPicViewerViewController.h"
 #include "ZVPhotoApi.h"
+#include "ZVScrollContent.h"
 #include "ZVSettings.h"
 
 namespace {
@@ -29,7 +30,7 @@ ZVEditMyProfileViewController::~ZVEditMyProfileViewController() = default;
 void ZVEditMyProfileViewController::viewDidLoad()
 {
     ZVBaseViewController::viewDidLoad();
-    ZVAccountSupport::adoptContent(ui.mainScrollView, kScrollHeight);
+    ZVScrollContent::adopt(ui.mainScrollView, kScrollHeight);
     for (QLabel *label : { ui.userAgeLabel, ui.userHeightLabel, ui.userWeightLabel, ui.userCityLabel })
         label->setTextFormat(Qt::PlainText);
     ZVMineSupport::showAvatar(ui.userIconImageView, QString());
@@ -78,17 +79,17 @@ void ZVEditMyProfileViewController::showPicker(int tag, const QStringList &items
 
 void ZVEditMyProfileViewController::doChooseAge()
 {
-    showPicker(AgePicker, ZVAccountSupport::ageChoices(), ZVAccountSupport::kAgeChoiceShown);
+    showPicker(AgePicker, ZVBodyFacts::ageChoices(), ZVBodyFacts::kAgeChoiceShown);
 }
 
 void ZVEditMyProfileViewController::doChooseHeight()
 {
-    showPicker(HeightPicker, ZVAccountSupport::heightChoices(), ZVAccountSupport::kHeightChoiceShown);
+    showPicker(HeightPicker, ZVBodyFacts::heightChoices(), ZVBodyFacts::kHeightChoiceShown);
 }
 
 void ZVEditMyProfileViewController::doChooseWeight()
 {
-    showPicker(WeightPicker, ZVAccountSupport::weightChoices(), ZVAccountSupport::kWeightChoiceShown);
+    showPicker(WeightPicker, ZVBodyFacts::weightChoices(), ZVBodyFacts::kWeightChoiceShown);
 }
 
 void ZVEditMyProfileViewController::doChooseCity()

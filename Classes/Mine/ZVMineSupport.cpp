@@ -53,9 +53,3 @@ QByteArray ZVMineSupport::uploadJpeg(const QImage &image)
 {
     return ZVUploadPicture::jpeg(image);
 }
-
-ZVMineSupport::ScreenMaker &ZVMineSupport::walletScreenMaker()
-{
-    static ScreenMaker maker;
-    return maker;
-}

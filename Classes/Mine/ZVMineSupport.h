@@ -3,15 +3,9 @@
 #include <QImage>
 #include <QString>
 
-#include <functional>
-
 class QLabel;
-namespace Platform {
-class ViewController;
-}
 
-// What the my-account screens share: the round avatar, the picture as it is uploaded, and the
-// hooks to screens of other subsystems.
+// What the my-account screens share: the round avatar and the picture as it is uploaded.
 class ZVMineSupport {
 public:
     ZVMineSupport() = delete;
@@ -24,9 +18,4 @@ public:
     // A picked picture as it is uploaded: 640 points wide, height in proportion, JPEG at
     // quality 0.8. Re-encoding drops the file's metadata (EXIF, GPS position).
     static QByteArray uploadJpeg(const QImage &image);
-
-    // The wallet screen, which the home page's wallet entry opens, is not part of the client
-    // yet: it sets its maker here at start-up. Until then the entry does nothing.
-    using ScreenMaker = std::function<Platform::ViewController *()>;
-    static ScreenMaker &walletScreenMaker();
 };

@@ -1,12 +1,12 @@
 #include "ZVMyHomePageViewController.h"
 
-#include "ZVAccountSupport.h"
 #include "ZVEditMyInfoViewController.h"
 #include "ZVMineApi.h"
 #include "ZVMineSupport.h"
-#include "ZVMyFocusListViewController.h"
 #include "ZVMyMsgListViewController.h"
 #include "ZVMyProfileViewController.h"
+#include "ZVNavigator.h"
+#include "ZVScrollContent.h"
 #include "ZVSettings.h"
 #include "ZVText.h"
 
@@ -19,7 +19,7 @@ ZVMyHomePageViewController::ZVMyHomePageViewController(ZVHomeNavigation *homeVie
 void ZVMyHomePageViewController::viewDidLoad()
 {
     ZVBaseViewController::viewDidLoad();
-    ZVAccountSupport::adoptContent(ui.mainScrollView);
+    ZVScrollContent::adopt(ui.mainScrollView);
     ui.userNicknameLabel->setTextFormat(Qt::PlainText);
     ui.userNicknameLabel->clear();
     ui.userAgeLabel->clear();
@@ -88,7 +88,7 @@ void ZVMyHomePageViewController::doEditProfile()
 
 void ZVMyHomePageViewController::doGoMyFocusList()
 {
-    push(new ZVMyFocusListViewController);
+    push(ZVNavigator::shared().focusListScreen());
 }
 
 void ZVMyHomePageViewController::doGoMyMsg()
@@ -98,8 +98,7 @@ void ZVMyHomePageViewController::doGoMyMsg()
 
 void ZVMyHomePageViewController::doGoMyWallet()
 {
-    if (ZVMineSupport::walletScreenMaker())
-        push(ZVMineSupport::walletScreenMaker()());
+    push(ZVNavigator::shared().walletScreen());
 }
 
 void ZVMyHomePageViewController::doGoMyInfo()

@@ -4,15 +4,15 @@
 #include "ImageView.h"
 #include "NavigationController.h"
 #include "ScrollView.h"
-#include "ZVAccountSupport.h"
 #include "ZVDisplayHelper.h"
 #include "ZVEditMyInfoViewController.h"
 #include "ZVEditMyProfileViewController.h"
 #include "ZVMineApi.h"
 #include "ZVMineSupport.h"
+#include "ZVNavigator.h"
 #include "ZVOriginalPicViewerViewController.h"
-#include "ZVPersonInfoViewController.h"
 #include "ZVPhotoApi.h"
+#include "ZVScrollContent.h"
 #include "ZVSettings.h"
 #include "ZVText.h"
 
@@ -43,7 +43,7 @@ ZVMyProfileViewController *ZVMyProfileViewController::initFromUserInfoWithPerson
 void ZVMyProfileViewController::viewDidLoad()
 {
     ZVBaseViewController::viewDidLoad();
-    ZVAccountSupport::adoptContent(ui.mainScrollView);
+    ZVScrollContent::adopt(ui.mainScrollView);
     for (QLabel *label : { ui.titleLabel, ui.userNicknameLabel, ui.userCityLabel, ui.userSignLabel, ui.userJobLabel,
              ui.userHobbyLabel, ui.userDescLabel })
         label->setTextFormat(Qt::PlainText);
@@ -236,7 +236,7 @@ void ZVMyProfileViewController::doGoMyInfo()
         push(new ZVEditMyInfoViewController(m_person));
         return;
     }
-    push(new ZVPersonInfoViewController(m_person));
+    push(ZVNavigator::shared().personInfoScreen(m_person));
 }
 
 void ZVMyProfileViewController::doShowUserIcon()

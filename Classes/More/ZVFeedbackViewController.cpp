@@ -1,12 +1,12 @@
 #include "ZVFeedbackViewController.h"
 
+#include "ZVScrollContent.h"
 #include "ZVUploadPicture.h"
 
 #include "Animation.h"
 #include "ImageView.h"
 #include "NavigationController.h"
 #include "ScrollView.h"
-#include "ZVAccountSupport.h"
 #include "ZVActionSheet.h"
 #include "ZVMoreApi.h"
 #include "ZVSettings.h"
@@ -30,7 +30,7 @@ ZVFeedbackViewController::~ZVFeedbackViewController() = default;
 void ZVFeedbackViewController::viewDidLoad()
 {
     ZVBaseViewController::viewDidLoad();
-    ZVAccountSupport::adoptContent(ui.mainScrollView);
+    ZVScrollContent::adopt(ui.mainScrollView);
     ui.mainScrollView->setGeometry(contentView()->rect());
     m_addIcon = ui.imgButton->icon();
     connect(ui.feedbackTextView, &QPlainTextEdit::textChanged, this, [this] { layoutComment(true); });

@@ -5,16 +5,13 @@
 #include "ImageView.h"
 #include "UrlOpener.h"
 #include "ZVAboutViewController.h"
-#include "ZVAccountSupport.h"
 #include "ZVActionSheet.h"
-#include "ZVAppDelegate.h"
 #include "ZVConfig.h"
 #include "ZVFeedbackViewController.h"
 #include "ZVMoreApi.h"
-#include "ZVNoticeSettingViewController.h"
+#include "ZVNavigator.h"
+#include "ZVScrollContent.h"
 #include "ZVSettings.h"
-#include "ZVShareApi.h"
-#include "ZVShareEditorViewController.h"
 
 ZVMoreViewController::ZVMoreViewController(ZVHomeNavigation *homeViewControllerDelegate, QObject *parent)
     : ZVScreen(parent)
@@ -26,7 +23,7 @@ void ZVMoreViewController::viewDidLoad()
 {
     ZVBaseViewController::viewDidLoad();
     // The menu rows scroll with the area, whose content is the menu's height.
-    ZVAccountSupport::adoptContent(ui.mainScrollView);
+    ZVScrollContent::adopt(ui.mainScrollView);
     ui.mainScrollView->setContentSize(QSizeF(ui.mainScrollView->width(), kContentHeight));
     ui.mainScrollView->setGeometry(contentView()->rect());
 }
@@ -45,6 +42,8 @@ QWidget *ZVMoreViewController::panelHost()
 
 void ZVMoreViewController::push(Platform::ViewController *screen)
 {
+    if (!screen)
+        return;
     if (m_homeViewControllerDelegate)
         m_homeViewControllerDelegate->pushViewController(screen, true);
     else
@@ -53,7 +52,7 @@ void ZVMoreViewController::push(Platform::ViewController *screen)
 
 void ZVMoreViewController::doGoNoticeSetting()
 {
-    push(new ZVNoticeSettingViewController);
+    push(ZVNavigator::shared().noticeSettingScreen());
 }
 
 void ZVMoreViewController::doGoFeedback()
@@ -97,13 +96,13 @@ int ZVMoreViewController::shareTargetForButton(int buttonIndex)
 {
     switch (buttonIndex) {
     case 0:
-        return ZVShareApi::WeChatTimeline;
+        return ZVNavigator::ShareToWeChatTimeline;
     case 1:
-        return ZVShareApi::WeChatSession;
+        return ZVNavigator::ShareToWeChatSession;
     case 2:
-        return ZVShareApi::SinaWeibo;
+        return ZVNavigator::ShareToSinaWeibo;
     case 3:
-        return ZVShareApi::TencentWeibo;
+        return ZVNavigator::ShareToTencentWeibo;
     default:
         return -1;
     }
@@ -122,7 +121,8 @@ void ZVMoreViewController::doShare()
         Platform::Clock::instance().schedule(
             kShareEditorDelay,
             [this, target] {
-                push(new ZVShareEditorViewController(kDefaultShareText + ZVConfig::webBaseUrl(), target));
+                push(ZVNavigator::shared().shareEditorScreen(
+                    kDefaultShareText + ZVConfig::webBaseUrl(), ZVNavigator::ShareTarget(target)));
             },
             this);
     });
@@ -145,8 +145,5 @@ void ZVMoreViewController::warningViewDidSelectedButtonAtIndex(ZVWarningView *wa
     if (!warningView || warningView->tag() != kLogoutTag || index != 1)
         return;
     ZVSettings::logout();
-    if (ZVAppDelegate *app = ZVAppDelegate::shared()) {
-        app->sessionDidChange();
-        app->loadWelcome();
-    }
+    ZVNavigator::shared().signedOut();
 }

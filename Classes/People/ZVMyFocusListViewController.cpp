@@ -3,7 +3,7 @@
 #include "NavigationController.h"
 #include "ZVBaseNavigationController.h"
 #include "ZVMyFocusListTableViewCell.h"
-#include "ZVMyProfileViewController.h"
+#include "ZVNavigator.h"
 #include "ZVPeopleApi.h"
 
 ZVMyFocusListViewController::ZVMyFocusListViewController(QObject *parent)
@@ -82,7 +82,7 @@ void ZVMyFocusListViewController::tableViewDidSelectRowAtIndexPath(
 
 Platform::ViewController *ZVMyFocusListViewController::profileViewControllerForPerson(const ZVPerson &person)
 {
-    return new ZVMyProfileViewController(person);
+    return ZVNavigator::shared().profileScreen(person, false);
 }
 
 void ZVMyFocusListViewController::myFocusListTableViewCellWillShowDelButton(ZVMyFocusListTableViewCell *)

@@ -1,13 +1,11 @@
 #include "ZVPersonInfoViewController.h"
 
-#include "ZVMakeAppointmentsViewController.h"
-
 #include "ImageLoader.h"
 #include "ImageView.h"
 #include "NavigationController.h"
 #include "ScrollView.h"
 #include "ZVCharmStarsView.h"
-#include "ZVMyProfileViewController.h"
+#include "ZVNavigator.h"
 #include "ZVPeopleApi.h"
 #include "ZVPersonListTableViewCell.h"
 #include "ZVText.h"
@@ -146,13 +144,13 @@ void ZVPersonInfoViewController::doReportUser()
 
 Platform::ViewController *ZVPersonInfoViewController::makeAppointmentsViewController()
 {
-    return new ZVMakeAppointmentsViewController(m_person);
+    return ZVNavigator::shared().makeAppointmentScreen(m_person);
 }
 
 Platform::ViewController *ZVPersonInfoViewController::userProfileViewController()
 {
     // Opened from here, the profile page's info entry only comes back.
-    return ZVMyProfileViewController::initFromUserInfoWithPerson(m_person);
+    return ZVNavigator::shared().profileScreen(m_person, true);
 }
 
 void ZVPersonInfoViewController::pushScreen(Platform::ViewController *screen)

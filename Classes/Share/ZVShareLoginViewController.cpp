@@ -1,8 +1,8 @@
 #include "ZVShareLoginViewController.h"
 
 #include "Clock.h"
-#include "ZVAppDelegate.h"
 #include "ZVConfig.h"
+#include "ZVNavigator.h"
 #include "ZVShareApi.h"
 
 #include <QDebug>
@@ -42,11 +42,8 @@ void ZVShareLoginViewController::viewDidLoad()
         m_sinaWeibo = std::make_unique<Platform::SinaWeibo>(ZVConfig::sinaWeiboAppKey(), ZVConfig::sinaWeiboAppSecret(),
             ZVConfig::sinaWeiboRedirectUri(), QStringLiteral("zelvoapp://"), this);
         // A single-sign-on return comes back through the app's own scheme.
-        if (ZVAppDelegate *app = ZVAppDelegate::shared()) {
-            Platform::SinaWeibo *sina = m_sinaWeibo.get();
-            connect(app, &ZVAppDelegate::applicationDidHandleOpenUrl, sina,
-                [sina](const QUrl &url) { sina->handleOpenURL(url); });
-        }
+        Platform::SinaWeibo *sina = m_sinaWeibo.get();
+        ZVNavigator::shared().whenUrlOpens(sina, [sina](const QUrl &url) { sina->handleOpenURL(url); });
         m_sinaWeibo->logIn(contentView());
     } else if (m_shareTarget == ZVShareApi::TencentWeibo) {
         Platform::TencentOAuth::setAuthBaseUrl(ZVConfig::qqAuthBaseUrl());

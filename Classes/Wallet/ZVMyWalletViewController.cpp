@@ -4,17 +4,17 @@
 #include "NavigationController.h"
 #include "ScrollView.h"
 #include "TTWebViewController.h"
-#include "ZVAccountSupport.h"
 #include "ZVActionSheet.h"
 #include "ZVRechargeAppStoreViewController.h"
 #include "ZVRechargeOnlineViewController.h"
+#include "ZVScrollContent.h"
 #include "ZVSettings.h"
 #include "ZVWalletApi.h"
 
 void ZVMyWalletViewController::viewDidLoad()
 {
     ZVBaseViewController::viewDidLoad();
-    ZVAccountSupport::adoptContent(ui.mainScrollView);
+    ZVScrollContent::adopt(ui.mainScrollView);
 }
 
 void ZVMyWalletViewController::viewWillAppear(bool animated)

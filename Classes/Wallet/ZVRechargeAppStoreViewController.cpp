@@ -2,8 +2,8 @@
 
 #include "DialogPaymentStore.h"
 #include "ScrollView.h"
-#include "ZVAccountSupport.h"
 #include "ZVConfig.h"
+#include "ZVScrollContent.h"
 #include "ZVSettings.h"
 
 ZVRechargeAppStoreViewController::~ZVRechargeAppStoreViewController()
@@ -17,7 +17,7 @@ ZVRechargeAppStoreViewController::~ZVRechargeAppStoreViewController()
 void ZVRechargeAppStoreViewController::viewDidLoad()
 {
     ZVBaseViewController::viewDidLoad();
-    ZVAccountSupport::adoptContent(ui.mainScrollView);
+    ZVScrollContent::adopt(ui.mainScrollView);
     Platform::PaymentQueue::defaultQueue()->addTransactionObserver(this);
     m_observing = true;
 }

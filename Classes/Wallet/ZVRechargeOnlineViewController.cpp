@@ -2,8 +2,8 @@
 
 #include "NavigationController.h"
 #include "ScrollView.h"
-#include "ZVAccountSupport.h"
 #include "ZVAliPayViewController.h"
+#include "ZVScrollContent.h"
 #include "ZVSettings.h"
 #include "ZVWalletApi.h"
 
@@ -12,7 +12,7 @@
 void ZVRechargeOnlineViewController::viewDidLoad()
 {
     ZVBaseViewController::viewDidLoad();
-    ZVAccountSupport::adoptContent(ui.mainScrollView);
+    ZVScrollContent::adopt(ui.mainScrollView);
     ui.accountTextField->setText(ZVSettings::username());
     ui.coinsLabel->setText(priceLine(0));
     connect(ui.coinsTextField, &QLineEdit::textChanged, this,

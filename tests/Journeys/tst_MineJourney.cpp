@@ -4,6 +4,7 @@
 #include "ImagePicker.h"
 #include "NavigationController.h"
 #include "PickerWheel.h"
+#include "ScriptedImagePickerSource.h"
 #include "ScrollView.h"
 #include "ServiceFixture.h"
 #include "TestEnvironment.h"

@@ -4,6 +4,7 @@
 #include "ImagePicker.h"
 #include "ImageView.h"
 #include "NavigationController.h"
+#include "ScriptedImagePickerSource.h"
 #include "ScrollView.h"
 #include "ServiceFixture.h"
 #include "TestEnvironment.h"

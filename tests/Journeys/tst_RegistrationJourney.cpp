@@ -3,6 +3,7 @@
 #include "ImagePicker.h"
 #include "LocationManager.h"
 #include "PickerWheel.h"
+#include "ScriptedImagePickerSource.h"
 #include "ScriptedLocationManager.h"
 #include "ScrollView.h"
 #include "ServiceFixture.h"

@@ -1,6 +1,7 @@
 #include "Application.h"
 #include "ImagePicker.h"
 #include "PhotoAlbum.h"
+#include "ScriptedImagePickerSource.h"
 #include "TestEnvironment.h"
 
 #include <QDialogButtonBox>

@@ -1,5 +1,6 @@
 #include "PhotoAlbum.h"
 #include "ScriptedPeer.h"
+#include "ScriptedPhotoAlbum.h"
 #include "TestEnvironment.h"
 #include "ZVOriginalPicViewerViewController.h"
 #include "ZVWarningView.h"

@@ -7,6 +7,7 @@
 #include "SettingsStore.h"
 #include "UrlOpener.h"
 #include "WebView.h"
+#include "ZVAppNavigator.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -40,6 +41,8 @@ void useFreshEnvironment()
     Platform::WebView::setUsesPlaceholder(true);
     Platform::UrlOpener::setRecording(true);
     Platform::LocationManager::setSystemSourcesAllowed(false);
+    // Screens shown without a launch still open the screens of other subsystems.
+    ZVAppNavigator::install();
     // A keychain service of this program's own, so test programs running side by side in one
     // keyring never see each other's secrets.
     Platform::CredentialStore::setStandardServiceName(QStringLiteral("zelvo-test-%1-%2")

@@ -6,13 +6,12 @@
 #include "PushRegistry.h"
 #include "WindowShell.h"
 #include "ZVAccountSupport.h"
+#include "ZVAppNavigator.h"
 #include "ZVConfig.h"
 #include "ZVDictionary.h"
 #include "ZVHTTPRequest.h"
 #include "ZVHeartBeat.h"
 #include "ZVLiveEvents.h"
-#include "ZVMineSupport.h"
-#include "ZVMyWalletViewController.h"
 #include "ZVSettings.h"
 #include "ZVViewController.h"
 #include "ZVWelcomeViewController.h"
@@ -83,8 +82,8 @@ bool ZVAppDelegate::applicationDidFinishLaunching(Platform::Application *applica
     m_handlesSessionExpiry = true;
     // 2. Missing notification preferences start as on.
     ZVSettings::registerDefaults();
-    // The home page's wallet entry opens the wallet.
-    ZVMineSupport::walletScreenMaker() = [] { return new ZVMyWalletViewController; };
+    // Screens open the screens of other subsystems through the navigator.
+    ZVAppNavigator::install();
     // 3. The root screen.
     auto *root = new ZVViewController;
     m_viewController = root;
@@ -202,8 +201,7 @@ bool ZVAppDelegate::sessionDidExpire()
 void ZVAppDelegate::sessionDidChange()
 {
     ZVSettings::whenTokenKnown(this, [] {
-        Platform::PushRegistry::shared()->setSessionToken(
-            ZVSettings::isLoggedIn() ? ZVSettings::token() : QString());
+        Platform::PushRegistry::shared()->setSessionToken(ZVSettings::isLoggedIn() ? ZVSettings::token() : QString());
     });
 }
 

@@ -79,15 +79,4 @@ void PicturesFolderAlbum::save(const QImage &image, Completion completion)
     });
 }
 
-void ScriptedPhotoAlbum::save(const QImage &image, Completion completion)
-{
-    const QString error = m_error.isEmpty() && image.isNull() ? QStringLiteral("no image") : m_error;
-    if (error.isEmpty())
-        m_saved.append(image);
-    later([completion, error] {
-        if (completion)
-            completion(error, QString());
-    });
-}
-
 } // namespace Platform

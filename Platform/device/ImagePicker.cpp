@@ -143,49 +143,4 @@ void DesktopImagePickerSource::pick(SourceType type, QWidget *parent, Answer ans
     dialog->open();
 }
 
-void ScriptedImagePickerSource::setAvailable(SourceType type, bool available)
-{
-    m_available[int(type)] = available;
-}
-
-void ScriptedImagePickerSource::answerWithImage(const QImage &image)
-{
-    m_answers.append({ Result::Kind::Picked, image, {} });
-    deliver();
-}
-
-void ScriptedImagePickerSource::answerCancel()
-{
-    m_answers.append({ Result::Kind::Cancelled, {}, {} });
-    deliver();
-}
-
-void ScriptedImagePickerSource::answerFailure(const QString &error)
-{
-    m_answers.append({ Result::Kind::Failed, {}, error });
-    deliver();
-}
-
-bool ScriptedImagePickerSource::isSourceTypeAvailable(SourceType type) const
-{
-    return m_available[int(type)];
-}
-
-void ScriptedImagePickerSource::pick(SourceType type, QWidget *, Answer answer)
-{
-    ++m_pickCount;
-    m_lastType = type;
-    m_waiting.append(std::move(answer));
-    deliver();
-}
-
-void ScriptedImagePickerSource::deliver()
-{
-    while (!m_answers.isEmpty() && !m_waiting.isEmpty()) {
-        Answer answer = m_waiting.takeFirst();
-        Result result = m_answers.takeFirst();
-        later(nullptr, [answer, result] { answer(result); });
-    }
-}
-
 } // namespace Platform
