@@ -35,8 +35,7 @@ void ZVRegistEntrePhoneViewController::textFieldShouldReturn(QObject *sender)
 void ZVRegistEntrePhoneViewController::doAgreement()
 {
     ui.phoneTextField->clearFocus();
-    if (Platform::NavigationController *nav = navigationController())
-        nav->pushViewController(new ZVUserNoteViewController, true);
+    pushScreen<ZVUserNoteViewController>();
 }
 
 void ZVRegistEntrePhoneViewController::doBack(QObject *sender)
@@ -51,8 +50,6 @@ void ZVRegistEntrePhoneViewController::loadData()
     if (!ZVAccountSupport::checkPhone(view(), phone))
         return;
     // Status 0: the number is free.
-    send(ZVAccountApi::userCheck(phone), [this, phone](const ZVReply &) {
-        if (Platform::NavigationController *nav = navigationController())
-            nav->pushViewController(new ZVRegistEntreCodeViewController(phone), true);
-    });
+    send(ZVAccountApi::userCheck(phone),
+        [this, phone](const ZVReply &) { pushScreen<ZVRegistEntreCodeViewController>(phone); });
 }

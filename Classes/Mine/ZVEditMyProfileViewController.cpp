@@ -214,8 +214,7 @@ void ZVEditMyProfileViewController::editPhotoListViewDidSelectedPhoto(ZVEditPhot
     sheet->setHandler([this, photo](int buttonIndex) {
         if (buttonIndex == 0) {
             const QString big = ZVDictionary(*photo).getValidStringValueFromDic("url_big");
-            if (Platform::NavigationController *nav = navigationController())
-                nav->pushViewController(new ZVOriginalPicViewerViewController(big), true);
+            pushScreen<ZVOriginalPicViewerViewController>(big);
         } else if (buttonIndex == 1) {
             deletePhoto(photo);
         }
@@ -229,12 +228,7 @@ void ZVEditMyProfileViewController::deletePhoto(const ZVPhotoDic &photo)
     ZVSendOptions options;
     options.kind = kDeleteKind;
     options.loadingText = QStringLiteral("正在删除");
-    options.onFailure = [this](const ZVReply &reply) {
-        m_deletingPhotoDic.reset();
-        const QString info = reply.info();
-        dataLoadDidFailed(info.isEmpty() ? QStringLiteral("网络错误") : info, false);
-        return true;
-    };
+    options.onFailure = failureWithoutRetry(QStringLiteral("网络错误"), [this] { m_deletingPhotoDic.reset(); });
     send(
         ZVPhotoApi::photoDelete(ZVDictionary(*photo).getValidStringValueFromDic("id")),
         [this](const ZVReply &) {

@@ -211,19 +211,9 @@ void ZVMyProfileViewController::updateArrows()
     ui.photoListRightIcon->setVisible(offset + strip->width() < strip->contentSize().width());
 }
 
-void ZVMyProfileViewController::push(Platform::ViewController *screen)
-{
-    if (!screen)
-        return;
-    if (Platform::NavigationController *nav = navigationController())
-        nav->pushViewController(screen, true);
-    else
-        delete screen;
-}
-
 void ZVMyProfileViewController::doEditProfile()
 {
-    push(new ZVEditMyProfileViewController);
+    pushScreen(new ZVEditMyProfileViewController);
 }
 
 void ZVMyProfileViewController::doGoMyInfo()
@@ -233,15 +223,15 @@ void ZVMyProfileViewController::doGoMyInfo()
         return;
     }
     if (m_person.personId == ZVSettings::uid()) {
-        push(new ZVEditMyInfoViewController(m_person));
+        pushScreen(new ZVEditMyInfoViewController(m_person));
         return;
     }
-    push(new ZVPersonInfoViewController(m_person));
+    pushScreen(new ZVPersonInfoViewController(m_person));
 }
 
 void ZVMyProfileViewController::doShowUserIcon()
 {
-    push(new ZVOriginalPicViewerViewController(m_person.image));
+    pushScreen(new ZVOriginalPicViewerViewController(m_person.image));
 }
 
 void ZVMyProfileViewController::doShowBigPic(QObject *sender)
@@ -249,6 +239,6 @@ void ZVMyProfileViewController::doShowBigPic(QObject *sender)
     const int index = sender ? sender->property("tag").toInt() : -1;
     if (index < 0 || index >= m_photoListItems.size())
         return;
-    push(new ZVOriginalPicViewerViewController(
+    pushScreen(new ZVOriginalPicViewerViewController(
         ZVDictionary(m_photoListItems[index]).getValidStringValueFromDic("url_big")));
 }

@@ -54,7 +54,6 @@ public Q_SLOTS:
 private:
     void updateArrows();
     void loadVisiblePictures();
-    void push(Platform::ViewController *screen);
 
     ZVPerson m_person;
     bool m_isFromUserInfo = false;

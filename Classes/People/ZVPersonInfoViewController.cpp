@@ -87,11 +87,7 @@ ZVSendOptions ZVPersonInfoViewController::actionOptions(const QString &loadingTe
 {
     ZVSendOptions options;
     options.loadingText = loadingText;
-    options.onFailure = [this](const ZVReply &reply) {
-        const QString info = reply.info();
-        showWarning(ZVWarningView::Error, info.isEmpty() ? QStringLiteral("网络请求失败") : info);
-        return true;
-    };
+    options.onFailure = failureWithoutRetry(QStringLiteral("网络请求失败"));
     return options;
 }
 
@@ -153,16 +149,6 @@ Platform::ViewController *ZVPersonInfoViewController::userProfileViewController(
 {
     // Opened from here, the profile page's info entry only comes back.
     return ZVMyProfileViewController::initFromUserInfoWithPerson(m_person);
-}
-
-void ZVPersonInfoViewController::pushScreen(Platform::ViewController *screen)
-{
-    if (!screen)
-        return;
-    if (Platform::NavigationController *nav = navigationController())
-        nav->pushViewController(screen, true);
-    else
-        delete screen;
 }
 
 void ZVPersonInfoViewController::doMakeAppointments()

@@ -43,8 +43,7 @@ void ZVShareEditorViewController::viewDidAppear(bool animated)
     m_hasCheckLogin = true;
     const bool weibo = m_shareTarget == ZVShareApi::SinaWeibo || m_shareTarget == ZVShareApi::TencentWeibo;
     if (weibo && !ZVShareApi::isLinked(m_shareTarget)) {
-        if (Platform::NavigationController *nav = navigationController())
-            nav->pushViewController(new ZVShareLoginViewController(m_shareTarget), true);
+        pushScreen<ZVShareLoginViewController>(m_shareTarget);
     }
 }
 

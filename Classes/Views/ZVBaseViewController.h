@@ -40,6 +40,7 @@
 #include "ZVApiCall.h"
 #include "ZVHTTPRequestDelegate.h"
 #include "ZVReply.h"
+#include "ZVTypedCall.h"
 #include "ZVWarningView.h"
 #include "ZVWarningViewDelegate.h"
 
@@ -47,6 +48,7 @@
 #include <QPointer>
 
 #include <functional>
+#include <type_traits>
 
 class ZVHTTPRequest;
 
@@ -85,9 +87,24 @@ public:
     // Answers the request (owned by the screen) for callers that watch it.
     ZVHTTPRequest *send(
         const ZVApiCall &call, std::function<void(const ZVReply &)> onReply, ZVSendOptions options = {});
+    // The same for a call that reads its own reply: `onResult` gets the record the API class
+    // read from the accepted reply (panels, kinds, retry and ownership as above).
+    template <typename Result>
+    ZVHTTPRequest *send(const ZVTypedCall<Result> &call,
+        std::type_identity_t<std::function<void(const Result &)>> onResult, ZVSendOptions options = {})
+    {
+        return send(
+            static_cast<const ZVApiCall &>(call),
+            [reader = call.reader(), onResult = std::move(onResult)](const ZVReply &reply) { onResult(reader(reply)); },
+            std::move(options));
+    }
     // What a picture upload sends with: its kind, "正在上传", and a failure shown as "上传失败"
     // with no retry (the picture stays in view; a new pick sends again).
     ZVSendOptions uploadOptions(const QString &kind);
+    // A failure handler for ZVSendOptions::onFailure: the service's `info` (else `fallback`)
+    // in an error panel with "确定" alone, no retry; `before` runs first (e.g. forgets the item
+    // the request was about).
+    std::function<bool(const ZVReply &)> failureWithoutRetry(QString fallback, std::function<void()> before = {});
     // The running or last request of a kind, if the screen still has it.
     ZVHTTPRequest *sentRequest(const QString &kind) const;
 
@@ -95,6 +112,20 @@ public:
     // (requests sent with send() keep their kind's place).
     ZVHTTPRequest *request() const;
     void setRequest(ZVHTTPRequest *request);
+
+    // Makes a `Screen` and pushes it (animated) when this screen is on a navigation stack;
+    // off a stack nothing is made. Answers the pushed screen, else null.
+    template <typename Screen, typename... Args> Screen *pushScreen(Args &&...args)
+    {
+        if (!navigationController())
+            return nullptr;
+        auto *screen = new Screen(std::forward<Args>(args)...);
+        pushOnStack(screen);
+        return screen;
+    }
+    // Pushes a screen made elsewhere (a factory's) when on a navigation stack, else deletes it;
+    // null does nothing.
+    void pushScreen(Platform::ViewController *screen);
 
     // Panels over the screen, with a handler for the closing button.
     ZVWarningView *showWarning(int type, const QString &msg, const QStringList &buttons = { QStringLiteral("确定") },
@@ -142,6 +173,8 @@ protected:
     void connectActions(QWidget *root);
 
 private:
+    void pushOnStack(Platform::ViewController *screen);
+
     struct Sent {
         QPointer<ZVHTTPRequest> request;
         std::function<void(const ZVReply &)> onReply;

@@ -47,20 +47,16 @@ void ZVMyWalletViewController::doRecharge()
 
 void ZVMyWalletViewController::doRechargeOnline()
 {
-    if (Platform::NavigationController *nav = navigationController())
-        nav->pushViewController(new ZVRechargeOnlineViewController, true);
+    pushScreen<ZVRechargeOnlineViewController>();
 }
 
 void ZVMyWalletViewController::doRechargeAppStore()
 {
-    if (Platform::NavigationController *nav = navigationController())
-        nav->pushViewController(new ZVRechargeAppStoreViewController, true);
+    pushScreen<ZVRechargeAppStoreViewController>();
 }
 
 void ZVMyWalletViewController::doWithdrawal()
 {
-    if (Platform::NavigationController *nav = navigationController())
-        nav->pushViewController(new TTWebViewController(ZVWalletApi::exchangePageUrl(),
-                                    ZVWalletApi::exchangePageBody(ZVSettings::uid(), ZVSettings::token())),
-            true);
+    pushScreen<TTWebViewController>(
+        ZVWalletApi::exchangePageUrl(), ZVWalletApi::exchangePageBody(ZVSettings::uid(), ZVSettings::token()));
 }
