@@ -132,13 +132,15 @@ ZVApiCall ZVAppointmentsApi::chat(
         .param(QStringLiteral("message"), message);
 }
 
-ZVApiCall ZVAppointmentsApi::chatInfo(const QString &eid, const QString &uid, quint32 page, quint32 limit)
+ZVTypedCall<QList<ZVTalk>> ZVAppointmentsApi::chatInfo(
+    const QString &eid, const QString &uid, quint32 page, quint32 limit)
 {
-    return ZVApiCall(ZVEndpoints::chat_info)
-        .param(QStringLiteral("eid"), eid)
-        .param(QStringLiteral("uid"), uid)
-        .param(QStringLiteral("page"), page)
-        .param(QStringLiteral("limit"), limit);
+    return { ZVApiCall(ZVEndpoints::chat_info)
+                 .param(QStringLiteral("eid"), eid)
+                 .param(QStringLiteral("uid"), uid)
+                 .param(QStringLiteral("page"), page)
+                 .param(QStringLiteral("limit"), limit),
+        &ZVAppointmentsApi::talksFromReply };
 }
 
 ZVAppointmentsResult ZVAppointmentsApi::resultFromReply(const ZVReply &reply)

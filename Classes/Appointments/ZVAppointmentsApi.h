@@ -51,7 +51,8 @@ public:
 
     // A chat message: the sender travels in `uid_to`, the other party in `uid_from`.
     static ZVApiCall chat(const QString &eid, const QString &uidSelf, const QString &uidOther, const QString &message);
-    static ZVApiCall chatInfo(const QString &eid, const QString &uid, quint32 page, quint32 limit);
+    // Answers talksFromReply.
+    static ZVTypedCall<QList<ZVTalk>> chatInfo(const QString &eid, const QString &uid, quint32 page, quint32 limit);
 
     // The readers of the replies: an action's new state (`data`'s `event_status`, else its
     // `state`, else `event_status` beside `status`), a page of either list (`data`), and a

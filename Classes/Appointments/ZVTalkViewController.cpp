@@ -103,7 +103,7 @@ void ZVTalkViewController::refreshSilently()
     options.panels = false;
     send(
         ZVAppointmentsApi::chatInfo(m_appointments->appointmentsId, ZVSettings::uid(), 1, pageSize),
-        [this](const ZVReply &reply) { showLatest(reply); }, std::move(options));
+        [this](const QList<ZVTalk> &talks) { showLatest(talks); }, std::move(options));
 }
 
 bool ZVTalkViewController::isAtBottom() const
@@ -169,15 +169,15 @@ void ZVTalkViewController::loadData()
     options.panels = tableRequestStatus == StatusIdle;
     send(
         ZVAppointmentsApi::chatInfo(m_appointments->appointmentsId, ZVSettings::uid(), asked, pageSize),
-        [this, asked](const ZVReply &reply) { showHistory(reply, asked); }, std::move(options));
+        [this, asked](const QList<ZVTalk> &talks) { showHistory(talks, asked); }, std::move(options));
 }
 
-std::shared_ptr<ZVBaseTableSectionItem> ZVTalkViewController::pageSection(const ZVReply &reply) const
+std::shared_ptr<ZVBaseTableSectionItem> ZVTalkViewController::pageSection(const QList<ZVTalk> &talks) const
 {
     const QString self = ZVSettings::uid();
     auto section = ZVBaseTableSectionItem::sectionItem();
     // Newest first on the wire: each message goes in front, so the page reads oldest first.
-    for (const ZVTalk &talk : ZVAppointmentsApi::talksFromReply(reply)) {
+    for (const ZVTalk &talk : talks) {
         if (talk.uid_from == self)
             section->items.prepend(ZVTalkFromListRowItem::itemWithTalk(talk, m_appointments->person));
         else
@@ -197,9 +197,9 @@ QSet<QString> ZVTalkViewController::shownTalkIds() const
     return ids;
 }
 
-void ZVTalkViewController::showHistory(const ZVReply &reply, quint32 asked)
+void ZVTalkViewController::showHistory(const QList<ZVTalk> &talks, quint32 asked)
 {
-    auto section = pageSection(reply);
+    auto section = pageSection(talks);
     if (asked > 1) {
         // Messages that came in since page 1 moved older ones down a page: shown ones stay once.
         const QSet<QString> shown = shownTalkIds();
@@ -215,9 +215,9 @@ void ZVTalkViewController::showHistory(const ZVReply &reply, quint32 asked)
         refreshSilently();
 }
 
-void ZVTalkViewController::showLatest(const ZVReply &reply)
+void ZVTalkViewController::showLatest(const QList<ZVTalk> &talks)
 {
-    auto section = pageSection(reply);
+    auto section = pageSection(talks);
     if (isAtBottom()) {
         // Reading the newest: page 1 alone, as after a send, and down to its end.
         page = 1;

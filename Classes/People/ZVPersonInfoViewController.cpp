@@ -79,8 +79,7 @@ void ZVPersonInfoViewController::loadUserInfo()
 
 void ZVPersonInfoViewController::loadData()
 {
-    send(ZVPeopleApi::isFriend(m_person.personId),
-        [this](const ZVReply &reply) { setFocusButtonStatus(ZVPeopleApi::isFriendFromReply(reply)); });
+    send(ZVPeopleApi::isFriend(m_person.personId), [this](bool followed) { setFocusButtonStatus(followed); });
 }
 
 ZVSendOptions ZVPersonInfoViewController::actionOptions(const QString &loadingText)

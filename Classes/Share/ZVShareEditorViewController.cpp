@@ -67,7 +67,7 @@ void ZVShareEditorViewController::doSend()
 
 void ZVShareEditorViewController::loadData()
 {
-    const ZVApiCall call = ZVShareApi::post(m_shareTarget, ui.editorTextView->toPlainText());
+    const ZVTypedCall<bool> call = ZVShareApi::post(m_shareTarget, ui.editorTextView->toPlainText());
     if (!call.isValid())
         return;
     ZVSendOptions options;
@@ -80,8 +80,8 @@ void ZVShareEditorViewController::loadData()
     };
     send(
         call,
-        [this](const ZVReply &reply) {
-            if (ZVShareApi::postSucceeded(m_shareTarget, reply))
+        [this](bool posted) {
+            if (posted)
                 showShared();
             else
                 showShareFailed();

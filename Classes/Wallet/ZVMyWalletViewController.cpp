@@ -26,9 +26,8 @@ void ZVMyWalletViewController::viewWillAppear(bool animated)
 void ZVMyWalletViewController::loadData()
 {
     // A failure keeps the label as it was.
-    send(ZVWalletApi::coinsByUid(ZVSettings::uid()), [this](const ZVReply &reply) {
-        ui.coinCountLabel->setText(QStringLiteral("%1个").arg(ZVWalletApi::coinsFromReply(reply)));
-    });
+    send(ZVWalletApi::coinsByUid(ZVSettings::uid()),
+        [this](int coins) { ui.coinCountLabel->setText(QStringLiteral("%1个").arg(coins)); });
 }
 
 void ZVMyWalletViewController::doRecharge()
