@@ -145,15 +145,19 @@ ZVTypedCall<QList<ZVTalk>> ZVAppointmentsApi::chatInfo(
 
 ZVAppointmentsResult ZVAppointmentsApi::resultFromReply(const ZVReply &reply)
 {
+    using State = ZVAppointments::State;
+    const auto known = [](int state) { return state >= 0 && state < static_cast<int>(State::Unknown); };
     const ZVDictionary data = reply.dataDic();
-    int state = data.getValidIntValueFromDic("event_status", -1);
-    if (state < 0)
-        state = static_cast<int>(ZVAppointments::stateFromText(data.getValidStringValueFromDic("state")));
-    if (state < 0 || state >= static_cast<int>(ZVAppointments::State::Unknown))
-        state = reply.dic().getValidIntValueFromDic("event_status", -1);
+    const int candidates[] = { data.getValidIntValueFromDic("event_status", -1),
+        static_cast<int>(ZVAppointments::stateFromText(data.getValidStringValueFromDic("state"))),
+        reply.dic().getValidIntValueFromDic("event_status", -1) };
     ZVAppointmentsResult result;
-    if (state >= 0 && state < static_cast<int>(ZVAppointments::State::Unknown))
-        result.state = static_cast<ZVAppointments::State>(state);
+    for (const int state : candidates) {
+        if (known(state)) {
+            result.state = static_cast<State>(state);
+            break;
+        }
+    }
     return result;
 }
 

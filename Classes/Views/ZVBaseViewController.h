@@ -30,6 +30,10 @@
 //
 //     send(ZVAccountApi::login(phone, password, token), [this](const ZVReply &reply) { ... });
 //
+// or, when the API class reads the reply (a ZVTypedCall), a handler for its record:
+//
+//     send(ZVAppointmentsApi::datingAgree(...), [this](const ZVAppointmentsResult &result) { ... });
+//
 // The base shows the loading panel while it runs and, when it fails, the failure panel with
 // the service's `info` and "重试", which runs loadData() (or the `retry` of ZVSendOptions). A
 // newer request of the same kind (by default: the same endpoint) replaces the older one; the
