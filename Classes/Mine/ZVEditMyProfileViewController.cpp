@@ -56,37 +56,19 @@ bool ZVEditMyProfileViewController::showUser(const ZVMineApi::UserPage &user)
 
 void ZVEditMyProfileViewController::showBodyFact(PickerTag fact, std::optional<int> value)
 {
-    const auto show = [&](std::optional<int> &kept, QLabel *label, const QString &unit) {
-        kept = value;
-        label->setText(value ? QString::number(*value) + unit : QString());
-    };
-    switch (fact) {
-    case AgePicker:
-        show(m_age, ui.userAgeLabel, QStringLiteral("岁"));
-        break;
-    case HeightPicker:
-        show(m_height, ui.userHeightLabel, QStringLiteral("cm"));
-        break;
-    case WeightPicker:
-        show(m_weight, ui.userWeightLabel, QStringLiteral("kg"));
-        break;
-    default:
-        break;
-    }
+    QLabel *const labels[] = { ui.userAgeLabel, ui.userHeightLabel, ui.userWeightLabel };
+    static const QString units[] = { QStringLiteral("岁"), QStringLiteral("cm"), QStringLiteral("kg") };
+    const int i = fact - AgePicker;
+    if (i < 0 || i >= kBodyFacts)
+        return;
+    m_bodyFacts[i] = value;
+    labels[i]->setText(value ? QString::number(*value) + units[i] : QString());
 }
 
 std::optional<int> ZVEditMyProfileViewController::bodyFact(PickerTag fact) const
 {
-    switch (fact) {
-    case AgePicker:
-        return m_age;
-    case HeightPicker:
-        return m_height;
-    case WeightPicker:
-        return m_weight;
-    default:
-        return std::nullopt;
-    }
+    const int i = fact - AgePicker;
+    return i >= 0 && i < kBodyFacts ? m_bodyFacts[i] : std::nullopt;
 }
 
 void ZVEditMyProfileViewController::doCloseKeyboard()
@@ -269,23 +251,19 @@ void ZVEditMyProfileViewController::doSave()
         showTip(QStringLiteral("请输入昵称"));
         return;
     }
-    if (!m_age) {
-        showTip(QStringLiteral("请选择年龄"));
-        return;
-    }
-    if (!m_height) {
-        showTip(QStringLiteral("请选择身高"));
-        return;
-    }
-    if (!m_weight) {
-        showTip(QStringLiteral("请选择体重"));
-        return;
+    const auto &[age, height, weight] = m_bodyFacts;
+    for (const auto &[fact, tip] : { std::pair(age, QStringLiteral("请选择年龄")),
+             std::pair(height, QStringLiteral("请选择身高")), std::pair(weight, QStringLiteral("请选择体重")) }) {
+        if (!fact) {
+            showTip(tip);
+            return;
+        }
     }
     ZVMineApi::ProfileUpdate update;
     update.nickname = nickname;
-    update.age = QString::number(*m_age);
-    update.height = QString::number(*m_height);
-    update.weight = QString::number(*m_weight);
+    update.age = QString::number(*age);
+    update.height = QString::number(*height);
+    update.weight = QString::number(*weight);
     update.signature = ui.userSignTextField->text();
     update.vocation = ui.userJobTextField->text();
     update.like = ui.userHobbyTextField->text();

@@ -70,9 +70,9 @@ private:
     void uploadAlbumPhoto(const QByteArray &jpeg);
     void deletePhoto(const ZVPhotoDic &photo);
 
-    std::optional<int> m_age;
-    std::optional<int> m_height;
-    std::optional<int> m_weight;
+    // Age, height and weight, in the pickers' order.
+    static constexpr int kBodyFacts = 3;
+    std::optional<int> m_bodyFacts[kBodyFacts];
     QString m_photoInfo;
     bool m_loadPhotoNotForUserIcon = false;
     ZVPhotoDic m_deletingPhotoDic;
