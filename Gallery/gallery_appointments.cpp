@@ -1,5 +1,6 @@
 // Gallery pages of appointments: asking, both lists, details in every state for both roles,
 // the three failure screens and the chat.
+#include "ZVAppointmentsApi.h"
 #include "ZVAppointmentsComplainUserViewController.h"
 #include "ZVAppointmentsDetailViewController.h"
 #include "ZVAppointmentsListViewController.h"
@@ -192,7 +193,9 @@ public:
                 { QStringLiteral("chat_date"), QStringLiteral("2026-12-18 20:%1:00").arg(40 - n * 5) } });
             ++n;
         }
-        showHistory(replyOf(QJsonObject { { QStringLiteral("status"), 0 }, { QStringLiteral("chats"), chats } }), 1);
+        showHistory(ZVAppointmentsApi::talksFromReply(
+                        replyOf(QJsonObject { { QStringLiteral("status"), 0 }, { QStringLiteral("chats"), chats } })),
+            1);
     }
 };
 

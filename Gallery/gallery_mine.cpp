@@ -12,6 +12,7 @@
 #include "ZVGallery.h"
 #include "ZVGalleryStage.h"
 #include "ZVHomeViewController.h"
+#include "ZVMineApi.h"
 #include "ZVMyHomePageViewController.h"
 #include "ZVMyMsgListViewController.h"
 #include "ZVMyProfileViewController.h"
@@ -75,6 +76,18 @@ QJsonObject sampleUser(bool filled)
     };
 }
 
+// A sample `data` as the service's reply, read by the API class as the screens get it.
+ZVReply sampleReply(const QJsonObject &data)
+{
+    return ZVReply::fromBody(
+        QJsonDocument(QJsonObject { { QStringLiteral("status"), 0 }, { QStringLiteral("data"), data } }).toJson());
+}
+
+ZVMineApi::UserPage sampleUserPage(bool filled)
+{
+    return ZVMineApi::userPageFromReply(sampleReply(sampleUser(filled)));
+}
+
 // The screens ask the service as they open; here they ask a port that accepts and never
 // answers, so no failure panel comes before the sample reply is shown.
 void useSilentService()
@@ -123,8 +136,8 @@ QImage homePage(bool filled)
     auto *mine = qobject_cast<ZVMyHomePageViewController *>(home->selectedViewController());
     dropRequests(mine, { ZVEndpoints::user_info, ZVEndpoints::get_chongzhi_type });
     if (filled) {
-        mine->showUser(sampleUser(true));
-        mine->showWalletEntryAnswer("1");
+        mine->showUser(sampleUserPage(true));
+        mine->showWalletEntryAnswer(ZVMineApi::WalletEntry::Shown);
     }
     waitForPictures(stage);
     return stage.snap();
@@ -138,7 +151,7 @@ QImage profilePage(bool filled)
     person.personId = QStringLiteral("7");
     auto *screen = stageScreen(stage, new ZVMyProfileViewController(person));
     dropRequests(screen, { ZVEndpoints::user_info, ZVEndpoints::photo_load });
-    screen->showUser(sampleUser(filled));
+    screen->showUser(sampleUserPage(filled));
     QJsonArray photos;
     if (filled)
         for (int i = 0; i < 6; ++i)
@@ -156,7 +169,7 @@ QImage editProfilePage(bool filled)
     auto *screen = stageScreen(stage, new ZVEditMyProfileViewController);
     dropRequests(screen, { ZVEndpoints::user_info });
     delete screen->ui.editPhotoListView->photoListRequest();
-    screen->showUser(sampleUser(filled));
+    screen->showUser(sampleUserPage(filled));
     QList<ZVPhotoDic> photos;
     if (filled)
         for (int i = 0; i < 5; ++i)
@@ -194,7 +207,7 @@ QImage preferencesPage(bool filled, bool scrolled = false)
         data.insert(QStringLiteral("comment"), QStringLiteral("准时到，轻松聊天"));
         data.insert(QStringLiteral("event_hide"), QStringLiteral("0"));
     }
-    screen->showPreferences(data);
+    screen->showPreferences(ZVMineApi::datingPageFromReply(sampleReply(data)));
     waitForPictures(stage);
     if (scrolled) {
         screen->ui.mainScrollView->setContentOffset(screen->ui.mainScrollView->maximumContentOffset());

@@ -1,6 +1,7 @@
 #include "ZVAccountApi.h"
 
 #include "ZVEndpoints.h"
+#include "ZVPhotoApi.h"
 #include "ZVSettings.h"
 
 ZVApiCall ZVAccountApi::userCheck(const QString &phone)
@@ -55,14 +56,20 @@ ZVApiCall ZVAccountApi::userUpdate(
     return call;
 }
 
-ZVApiCall ZVAccountApi::uploadImage(const QByteArray &jpeg)
+ZVTypedCall<QString> ZVAccountApi::uploadImage(const QByteArray &jpeg)
 {
-    return ZVApiCall(ZVEndpoints::upload_image).upload(jpeg);
+    return { ZVApiCall(ZVEndpoints::upload_image).upload(jpeg), &ZVPhotoApi::imageFromUpload };
 }
 
-ZVApiCall ZVAccountApi::setPushMsg(bool on)
+ZVTypedCall<bool> ZVAccountApi::setPushMsg(bool on)
 {
-    return ZVApiCall(ZVEndpoints::set_push_msg)
-        .param(QStringLiteral("uid"), ZVSettings::uid())
-        .param(QStringLiteral("is_push"), on ? QStringLiteral("1") : QStringLiteral("0"));
+    return { ZVApiCall(ZVEndpoints::set_push_msg)
+                 .param(QStringLiteral("uid"), ZVSettings::uid())
+                 .param(QStringLiteral("is_push"), on ? QStringLiteral("1") : QStringLiteral("0")),
+        &ZVAccountApi::pushSwitchFromReply };
+}
+
+bool ZVAccountApi::pushSwitchFromReply(const ZVReply &reply)
+{
+    return reply.dic().getValidBoolValueFromDic("is_push", true);
 }

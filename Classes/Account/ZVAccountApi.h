@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ZVApiCall.h"
+#include "ZVTypedCall.h"
 
 #include <QByteArray>
 #include <QString>
@@ -23,6 +23,9 @@ public:
     // The profile step of sign-up; `image` (the uploaded picture's name) only when there is one.
     static ZVApiCall userUpdate(
         const QString &phone, const QString &nickname, int age, int height, int weight, const QString &image);
-    static ZVApiCall uploadImage(const QByteArray &jpeg);
-    static ZVApiCall setPushMsg(bool on);
+    // Answers the picture's address.
+    static ZVTypedCall<QString> uploadImage(const QByteArray &jpeg);
+    // Answers the switch as the service now has it ("is_push"; on when the reply is silent).
+    static ZVTypedCall<bool> setPushMsg(bool on);
+    static bool pushSwitchFromReply(const ZVReply &reply);
 };

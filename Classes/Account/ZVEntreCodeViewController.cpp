@@ -58,6 +58,6 @@ void ZVEntreCodeViewController::doNext()
         showTip(QStringLiteral("请输入验证码"));
         return;
     }
-    if (Platform::NavigationController *nav = navigationController())
-        nav->pushViewController(nextStepWithCode(code), true);
+    if (navigationController())
+        pushScreen(nextStepWithCode(code));
 }

@@ -35,8 +35,7 @@ void ZVFindPWEntrePhoneViewController::loadData()
     options.onFailure = [this, phone](const ZVReply &reply) {
         if (reply.status() != 1)
             return false;
-        if (Platform::NavigationController *nav = navigationController())
-            nav->pushViewController(new ZVFindPWEntreCodeViewController(phone), true);
+        pushScreen<ZVFindPWEntreCodeViewController>(phone);
         return true;
     };
     // Status 0: nobody has this number.

@@ -39,8 +39,7 @@ void ZVLoginEntreIdentityViewController::textFieldShouldReturn(QObject *sender)
 void ZVLoginEntreIdentityViewController::doFindPW()
 {
     resignFields();
-    if (Platform::NavigationController *nav = navigationController())
-        nav->pushViewController(new ZVFindPWEntrePhoneViewController, true);
+    pushScreen<ZVFindPWEntrePhoneViewController>();
 }
 
 void ZVLoginEntreIdentityViewController::doBack(QObject *sender)

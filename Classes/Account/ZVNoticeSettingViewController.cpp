@@ -67,8 +67,7 @@ void ZVNoticeSettingViewController::sendPushSwitch(bool on)
     options.retry = [this, on] { sendPushSwitch(on); };
     send(
         ZVAccountApi::setPushMsg(on),
-        [this](const ZVReply &reply) {
-            const bool isPush = reply.dic().getValidBoolValueFromDic("is_push", true);
+        [this](bool isPush) {
             ZVSettings::setValue(ZVSettings::ZVNeedNotif, isPush ? 1 : 0);
             showState(true);
         },

@@ -160,8 +160,7 @@ void ZVRegistEntreInfoViewController::upload(const QImage &image)
     const QByteArray jpeg = ZVUploadPicture::jpeg(image);
     // A newer picture replaces an upload still running; only the newer one can set photoInfo.
     send(
-        ZVAccountApi::uploadImage(jpeg),
-        [this](const ZVReply &reply) { m_photoInfo = reply.dataDic().getValidStringValueFromDic("image"); },
+        ZVAccountApi::uploadImage(jpeg), [this](const QString &image) { m_photoInfo = image; },
         uploadOptions(kUploadKind));
 }
 

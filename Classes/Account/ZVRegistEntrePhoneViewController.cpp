@@ -35,10 +35,7 @@ void ZVRegistEntrePhoneViewController::textFieldShouldReturn(QObject *sender)
 void ZVRegistEntrePhoneViewController::doAgreement()
 {
     ui.phoneTextField->clearFocus();
-    if (Platform::NavigationController *nav = navigationController()) {
-        if (Platform::ViewController *agreement = ZVNavigator::shared().userAgreementScreen())
-            nav->pushViewController(agreement, true);
-    }
+    pushScreen(ZVNavigator::shared().userAgreementScreen());
 }
 
 void ZVRegistEntrePhoneViewController::doBack(QObject *sender)
@@ -53,8 +50,6 @@ void ZVRegistEntrePhoneViewController::loadData()
     if (!ZVAccountSupport::checkPhone(view(), phone))
         return;
     // Status 0: the number is free.
-    send(ZVAccountApi::userCheck(phone), [this, phone](const ZVReply &) {
-        if (Platform::NavigationController *nav = navigationController())
-            nav->pushViewController(new ZVRegistEntreCodeViewController(phone), true);
-    });
+    send(ZVAccountApi::userCheck(phone),
+        [this, phone](const ZVReply &) { pushScreen<ZVRegistEntreCodeViewController>(phone); });
 }

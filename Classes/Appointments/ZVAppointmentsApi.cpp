@@ -2,14 +2,23 @@
 
 #include "ZVEndpoints.h"
 #include "ZVPerson.h"
+#include "ZVReply.h"
+
+#include <QJsonArray>
 
 namespace {
-ZVApiCall action(QLatin1StringView endpoint, const QString &eid, const QString &uid, const QString &uidOther)
+ZVAppointmentsApi::Action actionCall(ZVApiCall call)
 {
-    return ZVApiCall(endpoint)
-        .param(QStringLiteral("eid"), eid)
-        .param(QStringLiteral("uid"), uid)
-        .param(QStringLiteral("uid_recv"), uidOther);
+    return ZVAppointmentsApi::Action(std::move(call), &ZVAppointmentsApi::resultFromReply);
+}
+
+ZVAppointmentsApi::Action action(
+    QLatin1StringView endpoint, const QString &eid, const QString &uid, const QString &uidOther)
+{
+    return actionCall(ZVApiCall(endpoint)
+                          .param(QStringLiteral("eid"), eid)
+                          .param(QStringLiteral("uid"), uid)
+                          .param(QStringLiteral("uid_recv"), uidOther));
 }
 
 ZVApiCall list(QLatin1StringView endpoint, const QString &uid, quint32 page, quint32 limit)
@@ -50,53 +59,57 @@ ZVApiCall ZVAppointmentsApi::userDatingMe(const QString &uid, quint32 page, quin
     return list(ZVEndpoints::user_dating_me, uid, page, limit);
 }
 
-ZVApiCall ZVAppointmentsApi::datingAgree(const QString &eid, const QString &uid, const QString &uidOther)
+ZVAppointmentsApi::Action ZVAppointmentsApi::datingAgree(
+    const QString &eid, const QString &uid, const QString &uidOther)
 {
     return action(ZVEndpoints::dating_agree, eid, uid, uidOther);
 }
 
-ZVApiCall ZVAppointmentsApi::datingRefuse(const QString &eid, const QString &uid, const QString &uidOther)
+ZVAppointmentsApi::Action ZVAppointmentsApi::datingRefuse(
+    const QString &eid, const QString &uid, const QString &uidOther)
 {
     return action(ZVEndpoints::dating_refuse, eid, uid, uidOther);
 }
 
-ZVApiCall ZVAppointmentsApi::datingStart(const QString &eid, const QString &uid, const QString &uidOther)
+ZVAppointmentsApi::Action ZVAppointmentsApi::datingStart(
+    const QString &eid, const QString &uid, const QString &uidOther)
 {
     return action(ZVEndpoints::dating_start, eid, uid, uidOther);
 }
 
-ZVApiCall ZVAppointmentsApi::datingFinish(const QString &eid, const QString &uid, const QString &uidOther)
+ZVAppointmentsApi::Action ZVAppointmentsApi::datingFinish(
+    const QString &eid, const QString &uid, const QString &uidOther)
 {
     return action(ZVEndpoints::dating_finish, eid, uid, uidOther);
 }
 
-ZVApiCall ZVAppointmentsApi::datingFailByAsk(const QString &uidAsk, const QString &eid, bool otherParty,
+ZVAppointmentsApi::Action ZVAppointmentsApi::datingFailByAsk(const QString &uidAsk, const QString &eid, bool otherParty,
     const QString &reason, int backCoins, const QString &uidRecv)
 {
-    return ZVApiCall(ZVEndpoints::dating_failByAsk)
-        .param(QStringLiteral("uid_ask"), uidAsk)
-        .param(QStringLiteral("eid"), eid)
-        .param(QStringLiteral("fail_type"), otherParty ? QStringLiteral("1") : QStringLiteral("0"))
-        .param(QStringLiteral("eventid"), reason)
-        .param(QStringLiteral("back_coins"), QString::number(backCoins))
-        .param(QStringLiteral("uid_recv"), uidRecv)
-        .param(QStringLiteral("is_deal"), QStringLiteral("0"));
+    return actionCall(ZVApiCall(ZVEndpoints::dating_failByAsk)
+                          .param(QStringLiteral("uid_ask"), uidAsk)
+                          .param(QStringLiteral("eid"), eid)
+                          .param(QStringLiteral("fail_type"), otherParty ? QStringLiteral("1") : QStringLiteral("0"))
+                          .param(QStringLiteral("eventid"), reason)
+                          .param(QStringLiteral("back_coins"), QString::number(backCoins))
+                          .param(QStringLiteral("uid_recv"), uidRecv)
+                          .param(QStringLiteral("is_deal"), QStringLiteral("0")));
 }
 
-ZVApiCall ZVAppointmentsApi::datingFailByRecv(const QString &eid, const QString &reason, bool accept)
+ZVAppointmentsApi::Action ZVAppointmentsApi::datingFailByRecv(const QString &eid, const QString &reason, bool accept)
 {
-    return ZVApiCall(ZVEndpoints::dating_failByRecv)
-        .param(QStringLiteral("eid"), eid)
-        .param(QStringLiteral("back_content"), reason)
-        .param(QStringLiteral("status"), accept ? QStringLiteral("1") : QStringLiteral("2"));
+    return actionCall(ZVApiCall(ZVEndpoints::dating_failByRecv)
+                          .param(QStringLiteral("eid"), eid)
+                          .param(QStringLiteral("back_content"), reason)
+                          .param(QStringLiteral("status"), accept ? QStringLiteral("1") : QStringLiteral("2")));
 }
 
-ZVApiCall ZVAppointmentsApi::datingFailByRecvAtOnce(const QString &id, bool accept)
+ZVAppointmentsApi::Action ZVAppointmentsApi::datingFailByRecvAtOnce(const QString &id, bool accept)
 {
-    return ZVApiCall(ZVEndpoints::dating_failByRecv)
-        .param(QStringLiteral("id"), id)
-        .param(QStringLiteral("back_content"), QString())
-        .param(QStringLiteral("status"), accept ? QStringLiteral("1") : QStringLiteral("2"));
+    return actionCall(ZVApiCall(ZVEndpoints::dating_failByRecv)
+                          .param(QStringLiteral("id"), id)
+                          .param(QStringLiteral("back_content"), QString())
+                          .param(QStringLiteral("status"), accept ? QStringLiteral("1") : QStringLiteral("2")));
 }
 
 ZVApiCall ZVAppointmentsApi::complainUser(
@@ -119,11 +132,51 @@ ZVApiCall ZVAppointmentsApi::chat(
         .param(QStringLiteral("message"), message);
 }
 
-ZVApiCall ZVAppointmentsApi::chatInfo(const QString &eid, const QString &uid, quint32 page, quint32 limit)
+ZVTypedCall<QList<ZVTalk>> ZVAppointmentsApi::chatInfo(
+    const QString &eid, const QString &uid, quint32 page, quint32 limit)
 {
-    return ZVApiCall(ZVEndpoints::chat_info)
-        .param(QStringLiteral("eid"), eid)
-        .param(QStringLiteral("uid"), uid)
-        .param(QStringLiteral("page"), page)
-        .param(QStringLiteral("limit"), limit);
+    return { ZVApiCall(ZVEndpoints::chat_info)
+                 .param(QStringLiteral("eid"), eid)
+                 .param(QStringLiteral("uid"), uid)
+                 .param(QStringLiteral("page"), page)
+                 .param(QStringLiteral("limit"), limit),
+        &ZVAppointmentsApi::talksFromReply };
+}
+
+ZVAppointmentsResult ZVAppointmentsApi::resultFromReply(const ZVReply &reply)
+{
+    using State = ZVAppointments::State;
+    const auto known = [](int state) { return state >= 0 && state < static_cast<int>(State::Unknown); };
+    const ZVDictionary data = reply.dataDic();
+    const int candidates[] = { data.getValidIntValueFromDic("event_status", -1),
+        static_cast<int>(ZVAppointments::stateFromText(data.getValidStringValueFromDic("state"))),
+        reply.dic().getValidIntValueFromDic("event_status", -1) };
+    ZVAppointmentsResult result;
+    for (const int state : candidates) {
+        if (known(state)) {
+            result.state = static_cast<State>(state);
+            break;
+        }
+    }
+    return result;
+}
+
+QList<std::shared_ptr<ZVAppointments>> ZVAppointmentsApi::appointmentsFromPage(const ZVReply &reply)
+{
+    QList<std::shared_ptr<ZVAppointments>> page;
+    for (const QJsonValue &value : reply.dataList()) {
+        if (value.isObject())
+            page.append(ZVAppointments::modelWithDictionary(value));
+    }
+    return page;
+}
+
+QList<ZVTalk> ZVAppointmentsApi::talksFromReply(const ZVReply &reply)
+{
+    QList<ZVTalk> talks;
+    for (const QJsonValue &value : reply.dic().getValidArrayValueFromDic("chats")) {
+        if (value.isObject())
+            talks.append(ZVTalk::modelWithDictionary(value));
+    }
+    return talks;
 }

@@ -1,10 +1,21 @@
 #pragma once
 
-#include "ZVApiCall.h"
+#include "ZVAppointments.h"
+#include "ZVTalk.h"
+#include "ZVTypedCall.h"
 
+#include <QList>
 #include <QString>
 
+#include <memory>
+
 class ZVPerson;
+
+// What the service answers an action on an appointment: the appointment as it now stands,
+// whose state is the one to show. Unknown when the reply names no state.
+struct ZVAppointmentsResult {
+    ZVAppointments::State state = ZVAppointments::State::Unknown;
+};
 
 // The service calls of appointments: asking, the two lists, the actions on one appointment,
 // failure and complaint, and its chat, each with its parameters in the order the service
@@ -22,22 +33,31 @@ public:
     static ZVApiCall userDatingMe(const QString &uid, quint32 page, quint32 limit);
 
     // The four confirmed actions: `uidOther` is the other party.
-    static ZVApiCall datingAgree(const QString &eid, const QString &uid, const QString &uidOther);
-    static ZVApiCall datingRefuse(const QString &eid, const QString &uid, const QString &uidOther);
-    static ZVApiCall datingStart(const QString &eid, const QString &uid, const QString &uidOther);
-    static ZVApiCall datingFinish(const QString &eid, const QString &uid, const QString &uidOther);
+    using Action = ZVTypedCall<ZVAppointmentsResult>;
+    static Action datingAgree(const QString &eid, const QString &uid, const QString &uidOther);
+    static Action datingRefuse(const QString &eid, const QString &uid, const QString &uidOther);
+    static Action datingStart(const QString &eid, const QString &uid, const QString &uidOther);
+    static Action datingFinish(const QString &eid, const QString &uid, const QString &uidOther);
 
     // The asker declares a failure: `otherParty` false is "my fault"; `backCoins` the refund.
-    static ZVApiCall datingFailByAsk(const QString &uidAsk, const QString &eid, bool otherParty, const QString &reason,
+    static Action datingFailByAsk(const QString &uidAsk, const QString &eid, bool otherParty, const QString &reason,
         int backCoins, const QString &uidRecv);
     // The receiver answers a failure with a reason: `accept` false disputes it.
-    static ZVApiCall datingFailByRecv(const QString &eid, const QString &reason, bool accept);
+    static Action datingFailByRecv(const QString &eid, const QString &reason, bool accept);
     // The detail screen's direct answer, without a reason; it names the appointment `id`.
-    static ZVApiCall datingFailByRecvAtOnce(const QString &id, bool accept);
+    static Action datingFailByRecvAtOnce(const QString &id, bool accept);
     static ZVApiCall complainUser(
         const QString &eid, const QString &uid, const QString &text, const QString &complainer);
 
     // A chat message: the sender travels in `uid_to`, the other party in `uid_from`.
     static ZVApiCall chat(const QString &eid, const QString &uidSelf, const QString &uidOther, const QString &message);
-    static ZVApiCall chatInfo(const QString &eid, const QString &uid, quint32 page, quint32 limit);
+    // Answers talksFromReply.
+    static ZVTypedCall<QList<ZVTalk>> chatInfo(const QString &eid, const QString &uid, quint32 page, quint32 limit);
+
+    // The readers of the replies: an action's new state (`data`'s `event_status`, else its
+    // `state`, else `event_status` beside `status`), a page of either list (`data`), and a
+    // page of the chat (`chats`, newest first as on the wire).
+    static ZVAppointmentsResult resultFromReply(const ZVReply &reply);
+    static QList<std::shared_ptr<ZVAppointments>> appointmentsFromPage(const ZVReply &reply);
+    static QList<ZVTalk> talksFromReply(const ZVReply &reply);
 };

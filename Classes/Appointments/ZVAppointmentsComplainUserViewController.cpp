@@ -28,7 +28,7 @@ void ZVAppointmentsComplainUserViewController::doSend()
         return;
     }
     const ZVAppointments &a = *m_appointments;
-    const QString uid = ZVSettings::stringForKey(ZVSettings::ZVUID);
+    const QString uid = ZVSettings::uid();
     // The complaint names the other party, whichever role the user has.
     const QString other = uid == a.uid_ask ? a.uid_recv : a.uid_ask;
     ZVSendOptions options;

@@ -24,20 +24,12 @@ ZVAppointmentsDetailViewController::ZVAppointmentsDetailViewController(
 
 bool ZVAppointmentsDetailViewController::isAsker() const
 {
-    return ZVSettings::stringForKey(ZVSettings::ZVUID) == m_appointments->uid_ask;
+    return ZVSettings::uid() == m_appointments->uid_ask;
 }
 
 QString ZVAppointmentsDetailViewController::otherPartyId() const
 {
     return isAsker() ? m_appointments->uid_recv : m_appointments->uid_ask;
-}
-
-QString ZVAppointmentsDetailViewController::coinsText(double coins)
-{
-    // The C library's rounding (to even at an exact half), not Qt's (away from zero).
-    char text[32];
-    std::snprintf(text, sizeof text, "%.0f", coins);
-    return QString::fromLatin1(text);
 }
 
 void ZVAppointmentsDetailViewController::viewDidLoad()
@@ -85,10 +77,8 @@ void ZVAppointmentsDetailViewController::loadData()
     ui.appoTimeLabel->setText(QStringLiteral("%1 %2-%3").arg(a.begindate, a.begintime, a.endtime));
     ui.appoAddrLabel->setText(a.address.isEmpty() ? QStringLiteral("无") : a.address);
     ui.appoMsgLabel->setText(a.content.isEmpty() ? QStringLiteral("无") : a.content);
-    const int coins = ZVText::intValue(a.coins);
-    if (!isAsker() && a.state() == QLatin1StringView("5"))
-        ui.appoStatusLabel->setText(
-            QStringLiteral("%1   (收到%2Zelvo币！)").arg(a.stateMsg(), coinsText(coins * 0.85)));
+    if (!isAsker() && a.status() == ZVAppointments::State::Finished)
+        ui.appoStatusLabel->setText(QStringLiteral("%1   (收到%2Zelvo币！)").arg(a.stateMsg(), a.receiverCoinsText()));
     else
         ui.appoStatusLabel->setText(a.stateMsg());
     reloadAppointmentsStateViews();
@@ -101,41 +91,48 @@ void ZVAppointmentsDetailViewController::reloadAppointmentsStateViews()
     for (QWidget *c : containers)
         c->setVisible(false);
     const ZVAppointments &a = *m_appointments;
-    const int coins = ZVText::intValue(a.coins);
     const bool asker = isAsker();
     if (asker)
         ui.tipsLabel->setText(
             QStringLiteral("本次约会完成后对方将会得到%1Zelvo币，请在确认是否开始约会前保证约会已经开始。")
-                .arg(coinsText(coins)));
+                .arg(ZVAppointments::coinsText(a.coinsValue())));
     else
         ui.tipsLabel->setText(
             QStringLiteral("本次约会完成后你将会得到%1Zelvo币(已扣除15%服务费)，请在约会开始时让对方确认是否开始约会。")
-                .arg(coinsText(coins * 0.85)));
+                .arg(a.receiverCoinsText()));
 
-    const QString &s = a.state();
+    using State = ZVAppointments::State;
     QWidget *shown = nullptr;
-    if (s == QLatin1StringView("0"))
+    switch (a.status()) {
+    case State::Waiting:
         shown = asker ? nullptr : ui.buttonDriver1View;
-    else if (s == QLatin1StringView("1"))
+        break;
+    case State::Ready:
         shown = asker ? ui.buttonPeople2View : ui.buttonDriver2View;
-    else if (s == QLatin1StringView("2"))
+        break;
+    case State::Started:
         shown = asker ? ui.buttonPeople3View : ui.buttonDriver2View;
-    else if (s == QLatin1StringView("3"))
+        break;
+    case State::Refunding:
         shown = asker ? ui.buttonDriver2View : ui.buttonDriver3View;
-    else if (s == QLatin1StringView("6"))
+        break;
+    case State::Disputed:
         shown = ui.buttonDriver2View;
+        break;
+    default:
+        break;
+    }
     if (shown)
         shown->setVisible(true);
 }
 
-void ZVAppointmentsDetailViewController::runAction(
-    const QString &question, const ZVApiCall &call, const QString &newState)
+void ZVAppointmentsDetailViewController::runAction(const QString &question, const ZVAppointmentsApi::Action &call)
 {
     confirm(
-        question, [this, call, newState] { sendAction(QString(), call, newState); }, ZVWarningView::Error);
+        question, [this, call] { sendAction(QString(), call); }, ZVWarningView::Error);
 }
 
-void ZVAppointmentsDetailViewController::sendAction(const QString &kind, const ZVApiCall &call, const QString &newState)
+void ZVAppointmentsDetailViewController::sendAction(const QString &kind, const ZVAppointmentsApi::Action &call)
 {
     const std::shared_ptr<ZVAppointments> record = m_appointments;
     ZVSendOptions options;
@@ -144,8 +141,10 @@ void ZVAppointmentsDetailViewController::sendAction(const QString &kind, const Z
     options.retry = [this] { loadData(); };
     send(
         call,
-        [this, record, newState](const ZVReply &) {
-            record->setState(newState);
+        [this, record](const ZVAppointmentsResult &result) {
+            // The service answers with the appointment as it now stands.
+            if (result.state != ZVAppointments::State::Unknown)
+                record->setState(result.state);
             loadData();
         },
         std::move(options));
@@ -155,74 +154,63 @@ void ZVAppointmentsDetailViewController::doAccept()
 {
     const ZVAppointments &a = *m_appointments;
     runAction(QStringLiteral("确定接受约会？"),
-        ZVAppointmentsApi::datingAgree(a.appointmentsId, ZVSettings::stringForKey(ZVSettings::ZVUID), otherPartyId()),
-        QStringLiteral("1"));
+        ZVAppointmentsApi::datingAgree(a.appointmentsId, ZVSettings::uid(), otherPartyId()));
 }
 
 void ZVAppointmentsDetailViewController::doRefusal()
 {
     const ZVAppointments &a = *m_appointments;
     runAction(QStringLiteral("确定拒绝约会？"),
-        ZVAppointmentsApi::datingRefuse(a.appointmentsId, ZVSettings::stringForKey(ZVSettings::ZVUID), otherPartyId()),
-        QStringLiteral("4"));
+        ZVAppointmentsApi::datingRefuse(a.appointmentsId, ZVSettings::uid(), otherPartyId()));
 }
 
 void ZVAppointmentsDetailViewController::doSetItStarted()
 {
     const ZVAppointments &a = *m_appointments;
     runAction(QStringLiteral("确定开始约会？"),
-        ZVAppointmentsApi::datingStart(a.appointmentsId, ZVSettings::stringForKey(ZVSettings::ZVUID), otherPartyId()),
-        QStringLiteral("2"));
+        ZVAppointmentsApi::datingStart(a.appointmentsId, ZVSettings::uid(), otherPartyId()));
 }
 
 void ZVAppointmentsDetailViewController::doSetItFinished()
 {
     const ZVAppointments &a = *m_appointments;
     runAction(QStringLiteral("确定约会完成？"),
-        ZVAppointmentsApi::datingFinish(a.appointmentsId, ZVSettings::stringForKey(ZVSettings::ZVUID), otherPartyId()),
-        QStringLiteral("5"));
+        ZVAppointmentsApi::datingFinish(a.appointmentsId, ZVSettings::uid(), otherPartyId()));
 }
 
 void ZVAppointmentsDetailViewController::doSetItFailed()
 {
-    if (Platform::NavigationController *nav = navigationController())
-        nav->pushViewController(new ZVAppointmentsSetFailedViewController(m_appointments), true);
+    pushScreen<ZVAppointmentsSetFailedViewController>(m_appointments);
 }
 
 void ZVAppointmentsDetailViewController::doAnswerFailed()
 {
-    if (Platform::NavigationController *nav = navigationController())
-        nav->pushViewController(new ZVAppointmentsRefusalSetFailedViewController(m_appointments), true);
+    pushScreen<ZVAppointmentsRefusalSetFailedViewController>(m_appointments);
 }
 
 void ZVAppointmentsDetailViewController::doAcceptFailed()
 {
     sendAction(QStringLiteral("acceptFailed"),
-        ZVAppointmentsApi::datingFailByRecvAtOnce(m_appointments->appointmentsId, true), QStringLiteral("4"));
+        ZVAppointmentsApi::datingFailByRecvAtOnce(m_appointments->appointmentsId, true));
 }
 
 void ZVAppointmentsDetailViewController::doRefusalFailed()
 {
     sendAction(QStringLiteral("refusalFailed"),
-        ZVAppointmentsApi::datingFailByRecvAtOnce(m_appointments->appointmentsId, false), QStringLiteral("6"));
+        ZVAppointmentsApi::datingFailByRecvAtOnce(m_appointments->appointmentsId, false));
 }
 
 void ZVAppointmentsDetailViewController::doTalk()
 {
-    if (Platform::NavigationController *nav = navigationController())
-        nav->pushViewController(new ZVTalkViewController(m_appointments), true);
+    pushScreen<ZVTalkViewController>(m_appointments);
 }
 
 void ZVAppointmentsDetailViewController::doComplainUser()
 {
-    if (Platform::NavigationController *nav = navigationController())
-        nav->pushViewController(new ZVAppointmentsComplainUserViewController(m_appointments), true);
+    pushScreen<ZVAppointmentsComplainUserViewController>(m_appointments);
 }
 
 void ZVAppointmentsDetailViewController::doGoUserInfo()
 {
-    if (Platform::NavigationController *nav = navigationController()) {
-        if (Platform::ViewController *profile = ZVNavigator::shared().profileScreen(m_appointments->person, false))
-            nav->pushViewController(profile, true);
-    }
+    pushScreen(ZVNavigator::shared().profileScreen(m_appointments->person, false));
 }

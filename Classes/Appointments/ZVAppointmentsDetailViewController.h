@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ZVAppointments.h"
+#include "ZVAppointmentsApi.h"
 #include "ZVBaseViewController.h"
 #include "ui_ZVAppointmentsDetailViewController.h"
 
@@ -25,9 +26,6 @@ public:
     void loadData() override;
     void reloadAppointmentsStateViews();
 
-    // "%.0f": no decimals, an exact half to the even neighbour (8.5 prints 8).
-    static QString coinsText(double coins);
-
 public Q_SLOTS:
     void doAccept();
     void doRefusal();
@@ -44,10 +42,11 @@ public Q_SLOTS:
     void doGoUserInfo();
 
 private:
-    // Confirms, sends `call` and, once the service accepted it, sets `newState`.
-    void runAction(const QString &question, const ZVApiCall &call, const QString &newState);
-    // Sends `call` under `kind` and, once the service accepted it, sets `newState`.
-    void sendAction(const QString &kind, const ZVApiCall &call, const QString &newState);
+    // Confirms, then sends `call`.
+    void runAction(const QString &question, const ZVAppointmentsApi::Action &call);
+    // Sends `call` under `kind`; once the service accepted it, the record takes the state the
+    // reply carries and the screen redraws.
+    void sendAction(const QString &kind, const ZVAppointmentsApi::Action &call);
     QString otherPartyId() const;
 
     std::shared_ptr<ZVAppointments> m_appointments;

@@ -78,7 +78,7 @@ void ZVAppointmentsListViewController::doSwitchTab(QObject *sender)
 
 ZVApiCall ZVAppointmentsListViewController::pageCall(quint32 page, quint32 limit)
 {
-    const QString uid = ZVSettings::stringForKey(ZVSettings::ZVUID);
+    const QString uid = ZVSettings::uid();
     return m_currentTab == 1 ? ZVAppointmentsApi::userDatingMe(uid, page, limit)
                              : ZVAppointmentsApi::userMyDating(uid, page, limit);
 }
@@ -86,10 +86,8 @@ ZVApiCall ZVAppointmentsListViewController::pageCall(quint32 page, quint32 limit
 QList<ZVTableRow> ZVAppointmentsListViewController::rowsFromPage(const ZVReply &reply)
 {
     QList<ZVTableRow> rows;
-    for (const QJsonValue &value : reply.dataList()) {
-        if (value.isObject())
-            rows.append(ZVMyAppointmentsListRowItem::itemWithPerson(ZVAppointments::modelWithDictionary(value)));
-    }
+    for (const std::shared_ptr<ZVAppointments> &appointment : ZVAppointmentsApi::appointmentsFromPage(reply))
+        rows.append(ZVMyAppointmentsListRowItem::itemWithPerson(appointment));
     return rows;
 }
 

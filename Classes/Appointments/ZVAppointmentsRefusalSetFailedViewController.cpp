@@ -50,8 +50,10 @@ void ZVAppointmentsRefusalSetFailedViewController::answer(bool accept)
     const std::shared_ptr<ZVAppointments> record = m_appointments;
     send(
         ZVAppointmentsApi::datingFailByRecv(record->appointmentsId, reason, accept),
-        [this, record](const ZVReply &reply) {
-            record->setState(QString::number(reply.dic().getValidIntValueFromDic("event_status", 4)));
+        [this, record](const ZVAppointmentsResult &result) {
+            // A reply naming no state counts as the failure settled.
+            record->setState(
+                result.state != ZVAppointments::State::Unknown ? result.state : ZVAppointments::State::Failed);
             doBack();
         },
         std::move(options));

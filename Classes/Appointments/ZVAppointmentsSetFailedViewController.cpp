@@ -104,9 +104,12 @@ void ZVAppointmentsSetFailedViewController::loadData()
     const std::shared_ptr<ZVAppointments> record = m_appointments;
     send(ZVAppointmentsApi::datingFailByAsk(
              a.uid_ask, a.appointmentsId, ui.failTypeLabel->text() == kOtherFault, reason, back, a.uid_recv),
-        [this, record, back](const ZVReply &reply) {
-            const int state = reply.dic().getValidIntValueFromDic("event_status", back == 0 ? 4 : 3);
-            record->setState(QString::number(state));
+        [this, record, back](const ZVAppointmentsResult &result) {
+            using State = ZVAppointments::State;
+            // A reply naming no state: settled at once without a refund, else waiting for the answer.
+            record->setState(result.state != State::Unknown ? result.state
+                    : back == 0                             ? State::Failed
+                                                            : State::Refunding);
             doBack();
         });
 }

@@ -61,7 +61,7 @@ void ZVMakeAppointmentsViewController::viewDidLoad()
     const float price = ZVText::floatValue(profile.price_option);
     ui.appointmentsPriceLabel->setText(
         QStringLiteral("本次约会发起需要支付%1Zelvo币，如对方拒绝，Zelvo币将全额返还到你的Zelvo账户。")
-            .arg(ZVAppointmentsDetailViewController::coinsText(double(price))));
+            .arg(ZVAppointments::coinsText(double(price))));
     loadDateItems();
 }
 
@@ -117,8 +117,8 @@ void ZVMakeAppointmentsViewController::loadData()
         return true;
     };
     send(
-        ZVAppointmentsApi::datingEventAsk(ZVSettings::stringForKey(ZVSettings::ZVUID), m_person,
-            ui.appointmentsDateLabel->text(), ui.appointmentsMsgTextFeild->text(), address),
+        ZVAppointmentsApi::datingEventAsk(ZVSettings::uid(), m_person, ui.appointmentsDateLabel->text(),
+            ui.appointmentsMsgTextFeild->text(), address),
         [this](const ZVReply &reply) {
             const QString info = reply.info();
             showWarning(ZVWarningView::Plain, info.isEmpty() ? QStringLiteral("约会订单成功") : info,
@@ -129,10 +129,7 @@ void ZVMakeAppointmentsViewController::loadData()
 
 void ZVMakeAppointmentsViewController::buyCoins()
 {
-    if (Platform::NavigationController *nav = navigationController()) {
-        if (Platform::ViewController *wallet = ZVNavigator::shared().walletScreen())
-            nav->pushViewController(wallet, true);
-    }
+    pushScreen(ZVNavigator::shared().walletScreen());
 }
 
 void ZVMakeAppointmentsViewController::showAppointments()

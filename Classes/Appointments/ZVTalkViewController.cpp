@@ -102,9 +102,8 @@ void ZVTalkViewController::refreshSilently()
     options.kind = kLatestKind;
     options.panels = false;
     send(
-        ZVAppointmentsApi::chatInfo(
-            m_appointments->appointmentsId, ZVSettings::stringForKey(ZVSettings::ZVUID), 1, pageSize),
-        [this](const ZVReply &reply) { showLatest(reply); }, std::move(options));
+        ZVAppointmentsApi::chatInfo(m_appointments->appointmentsId, ZVSettings::uid(), 1, pageSize),
+        [this](const QList<ZVTalk> &talks) { showLatest(talks); }, std::move(options));
 }
 
 bool ZVTalkViewController::isAtBottom() const
@@ -169,20 +168,16 @@ void ZVTalkViewController::loadData()
     options.kind = kHistoryKind;
     options.panels = tableRequestStatus == StatusIdle;
     send(
-        ZVAppointmentsApi::chatInfo(
-            m_appointments->appointmentsId, ZVSettings::stringForKey(ZVSettings::ZVUID), asked, pageSize),
-        [this, asked](const ZVReply &reply) { showHistory(reply, asked); }, std::move(options));
+        ZVAppointmentsApi::chatInfo(m_appointments->appointmentsId, ZVSettings::uid(), asked, pageSize),
+        [this, asked](const QList<ZVTalk> &talks) { showHistory(talks, asked); }, std::move(options));
 }
 
-std::shared_ptr<ZVBaseTableSectionItem> ZVTalkViewController::pageSection(const ZVReply &reply) const
+std::shared_ptr<ZVBaseTableSectionItem> ZVTalkViewController::pageSection(const QList<ZVTalk> &talks) const
 {
-    const QString self = ZVSettings::stringForKey(ZVSettings::ZVUID);
+    const QString self = ZVSettings::uid();
     auto section = ZVBaseTableSectionItem::sectionItem();
     // Newest first on the wire: each message goes in front, so the page reads oldest first.
-    for (const QJsonValue &value : reply.dic().getValidArrayValueFromDic("chats")) {
-        if (!value.isObject())
-            continue;
-        const ZVTalk talk = ZVTalk::modelWithDictionary(value);
+    for (const ZVTalk &talk : talks) {
         if (talk.uid_from == self)
             section->items.prepend(ZVTalkFromListRowItem::itemWithTalk(talk, m_appointments->person));
         else
@@ -202,9 +197,9 @@ QSet<QString> ZVTalkViewController::shownTalkIds() const
     return ids;
 }
 
-void ZVTalkViewController::showHistory(const ZVReply &reply, quint32 asked)
+void ZVTalkViewController::showHistory(const QList<ZVTalk> &talks, quint32 asked)
 {
-    auto section = pageSection(reply);
+    auto section = pageSection(talks);
     if (asked > 1) {
         // Messages that came in since page 1 moved older ones down a page: shown ones stay once.
         const QSet<QString> shown = shownTalkIds();
@@ -220,9 +215,9 @@ void ZVTalkViewController::showHistory(const ZVReply &reply, quint32 asked)
         refreshSilently();
 }
 
-void ZVTalkViewController::showLatest(const ZVReply &reply)
+void ZVTalkViewController::showLatest(const QList<ZVTalk> &talks)
 {
-    auto section = pageSection(reply);
+    auto section = pageSection(talks);
     if (isAtBottom()) {
         // Reading the newest: page 1 alone, as after a send, and down to its end.
         page = 1;
@@ -261,14 +256,10 @@ void ZVTalkViewController::doSend()
     options.kind = kSendKind;
     options.loadingText = QStringLiteral("正在发送");
     // A failed send keeps the text and offers no retry.
-    options.onFailure = [this](const ZVReply &reply) {
-        const QString info = reply.info();
-        showWarning(ZVWarningView::Error, info.isEmpty() ? QStringLiteral("网络错误") : info);
-        return true;
-    };
+    options.onFailure = failureWithoutRetry(QStringLiteral("网络错误"));
     const ZVAppointments &a = *m_appointments;
     send(
-        ZVAppointmentsApi::chat(a.appointmentsId, ZVSettings::stringForKey(ZVSettings::ZVUID), a.person.personId, text),
+        ZVAppointmentsApi::chat(a.appointmentsId, ZVSettings::uid(), a.person.personId, text),
         [this](const ZVReply &) {
             ui.inputTextField->clear();
             tableRequestStatus = StatusIdle;

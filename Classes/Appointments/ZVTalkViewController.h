@@ -4,6 +4,7 @@
 #include "ZVAppointments.h"
 #include "ZVBasePullTableViewController.h"
 #include "ZVLiveEvent.h"
+#include "ZVTalk.h"
 #include "ui_ZVTalkViewController.h"
 
 #include <QSet>
@@ -54,12 +55,12 @@ public Q_SLOTS:
 
 protected:
     // One page of history in place: page 1 alone, a later page above those shown.
-    void showHistory(const ZVReply &reply, quint32 page);
+    void showHistory(const QList<ZVTalk> &talks, quint32 page);
     // Page 1 that came in quietly: shown alone at the bottom, or its new messages added below.
-    void showLatest(const ZVReply &reply);
+    void showLatest(const QList<ZVTalk> &talks);
 
 private:
-    std::shared_ptr<ZVBaseTableSectionItem> pageSection(const ZVReply &reply) const;
+    std::shared_ptr<ZVBaseTableSectionItem> pageSection(const QList<ZVTalk> &talks) const;
     QSet<QString> shownTalkIds() const;
     bool liveEvent(const ZVLiveEvent &event);
     void updateFallbackPoll();

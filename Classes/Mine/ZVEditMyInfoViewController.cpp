@@ -10,18 +10,6 @@
 #include <QJsonArray>
 
 namespace {
-QStringList names(const QJsonArray &array)
-{
-    QStringList out;
-    for (const QJsonValue &value : array) {
-        const QString name
-            = ZVDictionary(QJsonObject { { QStringLiteral("v"), value } }).getValidStringValueFromDic("v");
-        if (!name.isEmpty())
-            out.append(name);
-    }
-    return out;
-}
-
 QString orDefault(const QString &text, const QString &fallback)
 {
     return text.isEmpty() ? fallback : text;
@@ -74,28 +62,24 @@ void ZVEditMyInfoViewController::viewDidLoad()
 
 void ZVEditMyInfoViewController::loadData()
 {
-    send(ZVMineApi::eventInfo(), [this](const ZVReply &reply) { showPreferences(reply.dataDic()); });
+    send(ZVMineApi::eventInfo(), [this](const ZVMineApi::DatingPage &page) { showPreferences(page); });
 }
 
-void ZVEditMyInfoViewController::showPreferences(const ZVDictionary &data)
+void ZVEditMyInfoViewController::showPreferences(const ZVMineApi::DatingPage &page)
 {
-    ui.userCityLabel->setText(orDefault(data.getValidStringValueFromDic("event_city"), ZVCityPickerView::kAnyCityName));
-    ui.userSexLabel->setText(
-        ZVText::boolValue(data.getValidStringValueFromDic("event_sex")) ? QStringLiteral("男") : QStringLiteral("女"));
-    const auto chosen = [&](const char *key) {
-        return data.getValidStringValueFromDic(key).split(QLatin1Char(','), Qt::SkipEmptyParts);
-    };
-    ui.itemsEditItemView->setItems(names(data.getValidArrayValueFromDic("items")), chosen("event_item"));
-    ui.placesEditItemView->setItems(names(data.getValidArrayValueFromDic("place_items")), chosen("event_place"));
-    ui.userBeginTimeLabel->setText(
-        orDefault(data.getValidStringValueFromDic("event_begintime"), QStringLiteral("00:00:00")));
-    ui.userEndTimeLabel->setText(
-        orDefault(data.getValidStringValueFromDic("event_endtime"), QStringLiteral("00:00:00")));
-    ui.userPriceTextField->setText(QString::number(ZVText::intValue(data.getValidStringValueFromDic("event_price"))));
-    ZVCharmStarsView::showCredit(starImageViews(), data.getValidStringValueFromDic("event_credit"));
-    ui.descTextField->setText(data.getValidStringValueFromDic("comment"));
+    const ZVMineApi::DatingPreferences &p = page.preferences;
+    ui.userCityLabel->setText(orDefault(p.city_option, ZVCityPickerView::kAnyCityName));
+    ui.userSexLabel->setText(ZVText::boolValue(p.sex_option) ? QStringLiteral("男") : QStringLiteral("女"));
+    const auto chosen = [](const QString &names) { return names.split(QLatin1Char(','), Qt::SkipEmptyParts); };
+    ui.itemsEditItemView->setItems(page.items, chosen(p.item_option));
+    ui.placesEditItemView->setItems(page.placeItems, chosen(p.place_option));
+    ui.userBeginTimeLabel->setText(orDefault(p.start_time, QStringLiteral("00:00:00")));
+    ui.userEndTimeLabel->setText(orDefault(p.end_time, QStringLiteral("00:00:00")));
+    ui.userPriceTextField->setText(QString::number(ZVText::intValue(p.price_option)));
+    ZVCharmStarsView::showCredit(starImageViews(), page.credit);
+    ui.descTextField->setText(p.comment);
     // Hidden unless the service says otherwise: a missing flag keeps the profile out of sight.
-    const QString hide = data.getValidStringValueFromDic("event_hide");
+    const QString &hide = p.hide_profile;
     setShowUserInfo(
         hide.isEmpty() || hide.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0 || hide == QLatin1String("1"));
     layoutSections();

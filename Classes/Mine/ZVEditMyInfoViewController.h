@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ZVBaseViewController.h"
+#include "ZVMineApi.h"
 #include "ZVPerson.h"
 #include "ZVPickerView.h"
 #include "ui_ZVEditMyInfoViewController.h"
@@ -35,8 +36,8 @@ public:
     void viewDidLoad() override;
     void loadData() override;
 
-    // Fills the screen from the "data" object of Api/event_info.
-    void showPreferences(const ZVDictionary &data);
+    // Fills the screen from the page of Api/event_info.
+    void showPreferences(const ZVMineApi::DatingPage &page);
 
     void pickerViewDidSelectedString(ZVPickerView *pickerView, const QString &string) override;
 

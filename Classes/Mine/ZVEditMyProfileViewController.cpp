@@ -11,14 +11,7 @@
 #include "ZVPhotoApi.h"
 #include "ZVScrollContent.h"
 #include "ZVSettings.h"
-
-namespace {
-// A choice label's value without its unit ("20岁" gives "20").
-QString withoutUnit(const QString &text, int unitLength)
-{
-    return text.left(std::max<qsizetype>(0, text.size() - unitLength));
-}
-} // namespace
+#include "ZVText.h"
 
 ZVEditMyProfileViewController::ZVEditMyProfileViewController(QObject *parent)
     : ZVScreen(parent)
@@ -41,25 +34,42 @@ void ZVEditMyProfileViewController::viewDidLoad()
 
 void ZVEditMyProfileViewController::loadData()
 {
-    send(ZVMineApi::userInfo(ZVSettings::uid()), [this](const ZVReply &reply) { showUser(reply.dataDic()); });
+    send(ZVMineApi::userInfo(ZVSettings::uid()), [this](const ZVMineApi::UserPage &user) { showUser(user); });
 }
 
-bool ZVEditMyProfileViewController::showUser(const ZVDictionary &user)
+bool ZVEditMyProfileViewController::showUser(const ZVMineApi::UserPage &user)
 {
-    if (user.getValidStringValueFromDic("uid").isEmpty())
+    if (!user.found)
         return false;
-    ui.userNicknameTextField->setText(user.getValidStringValueFromDic("nickname"));
-    ui.userAgeLabel->setText(QStringLiteral("%1岁").arg(user.getValidIntValueFromDic("age")));
-    const QString city = user.getValidStringValueFromDic("city");
-    ui.userCityLabel->setText(city.isEmpty() ? ZVCityPickerView::kAnyCityName : city);
-    ui.userSignTextField->setText(user.getValidStringValueFromDic("signature"));
-    ui.userHeightLabel->setText(QStringLiteral("%1cm").arg(user.getValidIntValueFromDic("height")));
-    ui.userWeightLabel->setText(QStringLiteral("%1kg").arg(user.getValidIntValueFromDic("weight")));
-    ui.userJobTextField->setText(user.getValidStringValueFromDic("vocation"));
-    ui.userHobbyTextField->setText(user.getValidStringValueFromDic("like"));
-    ui.userDescTextField->setText(user.getValidStringValueFromDic("mask_code"));
-    ZVMineSupport::showAvatar(ui.userIconImageView, user.getValidStringValueFromDic("image"));
+    const ZVPerson &p = user.person;
+    ui.userNicknameTextField->setText(p.nickname);
+    showBodyFact(AgePicker, ZVText::intValue(p.age));
+    ui.userCityLabel->setText(p.city.isEmpty() ? ZVCityPickerView::kAnyCityName : p.city);
+    ui.userSignTextField->setText(p.signature);
+    showBodyFact(HeightPicker, ZVText::intValue(p.height));
+    showBodyFact(WeightPicker, ZVText::intValue(p.weight));
+    ui.userJobTextField->setText(p.vocation);
+    ui.userHobbyTextField->setText(p.like);
+    ui.userDescTextField->setText(p.mask_code);
+    ZVMineSupport::showAvatar(ui.userIconImageView, p.image);
     return true;
+}
+
+void ZVEditMyProfileViewController::showBodyFact(PickerTag fact, std::optional<int> value)
+{
+    QLabel *const labels[] = { ui.userAgeLabel, ui.userHeightLabel, ui.userWeightLabel };
+    static const QString units[] = { QStringLiteral("岁"), QStringLiteral("cm"), QStringLiteral("kg") };
+    const int i = fact - AgePicker;
+    if (i < 0 || i >= kBodyFacts)
+        return;
+    m_bodyFacts[i] = value;
+    labels[i]->setText(value ? QString::number(*value) + units[i] : QString());
+}
+
+std::optional<int> ZVEditMyProfileViewController::bodyFact(PickerTag fact) const
+{
+    const int i = fact - AgePicker;
+    return i >= 0 && i < kBodyFacts ? m_bodyFacts[i] : std::nullopt;
 }
 
 void ZVEditMyProfileViewController::doCloseKeyboard()
@@ -106,13 +116,10 @@ void ZVEditMyProfileViewController::pickerViewDidSelectedString(ZVPickerView *pi
         return;
     switch (pickerView->tag()) {
     case AgePicker:
-        ui.userAgeLabel->setText(string);
-        break;
     case HeightPicker:
-        ui.userHeightLabel->setText(string);
-        break;
     case WeightPicker:
-        ui.userWeightLabel->setText(string);
+        // The choices are the numbers with their units ("20岁"): the number is the value.
+        showBodyFact(PickerTag(pickerView->tag()), ZVText::intValue(string));
         break;
     case CityPicker:
         // "Any city" is no city of the user's: the label empties and the save sends none.
@@ -179,8 +186,7 @@ void ZVEditMyProfileViewController::uploadAvatar(const QByteArray &jpeg)
 {
     send(
         ZVMineApi::uploadImage(jpeg),
-        [this](const ZVReply &reply) {
-            const QString image = reply.dataDic().getValidStringValueFromDic("image");
+        [this](const QString &image) {
             // A reply without an address leaves the avatar as it was.
             if (image.isEmpty()) {
                 dataLoadDidFailed(QStringLiteral("上传失败"), false);
@@ -196,10 +202,8 @@ void ZVEditMyProfileViewController::uploadAlbumPhoto(const QByteArray &jpeg)
 {
     send(
         ZVPhotoApi::photoUpload(jpeg),
-        [this](const ZVReply &reply) {
-            const ZVDictionary data = reply.dataDic();
-            ui.editPhotoListView->addNewImageUrl(data.getValidStringValueFromDic("big_image"),
-                data.getValidStringValueFromDic("small_image"), reply.dic().getValidStringValueFromDic("insert_id"));
+        [this](const ZVPhotoApi::Uploaded &photo) {
+            ui.editPhotoListView->addNewImageUrl(photo.bigUrl, photo.smallUrl, photo.photoId);
         },
         uploadOptions(kAlbumKind));
 }
@@ -214,9 +218,8 @@ void ZVEditMyProfileViewController::editPhotoListViewDidSelectedPhoto(ZVEditPhot
         { QStringLiteral("查看大图"), QStringLiteral("删除照片") });
     sheet->setHandler([this, photo](int buttonIndex) {
         if (buttonIndex == 0) {
-            const QString big = ZVDictionary(*photo).getValidStringValueFromDic("url_big");
-            if (Platform::NavigationController *nav = navigationController())
-                nav->pushViewController(new ZVOriginalPicViewerViewController(big), true);
+            const QString big = ZVPhotoApi::bigUrlOf(*photo);
+            pushScreen<ZVOriginalPicViewerViewController>(big);
         } else if (buttonIndex == 1) {
             deletePhoto(photo);
         }
@@ -230,14 +233,9 @@ void ZVEditMyProfileViewController::deletePhoto(const ZVPhotoDic &photo)
     ZVSendOptions options;
     options.kind = kDeleteKind;
     options.loadingText = QStringLiteral("正在删除");
-    options.onFailure = [this](const ZVReply &reply) {
-        m_deletingPhotoDic.reset();
-        const QString info = reply.info();
-        dataLoadDidFailed(info.isEmpty() ? QStringLiteral("网络错误") : info, false);
-        return true;
-    };
+    options.onFailure = failureWithoutRetry(QStringLiteral("网络错误"), [this] { m_deletingPhotoDic.reset(); });
     send(
-        ZVPhotoApi::photoDelete(ZVDictionary(*photo).getValidStringValueFromDic("id")),
+        ZVPhotoApi::photoDelete(ZVPhotoApi::idOf(*photo)),
         [this](const ZVReply &) {
             if (m_deletingPhotoDic)
                 ui.editPhotoListView->delImageDic(m_deletingPhotoDic);
@@ -254,26 +252,19 @@ void ZVEditMyProfileViewController::doSave()
         showTip(QStringLiteral("请输入昵称"));
         return;
     }
-    const QString age = ui.userAgeLabel->text();
-    if (!age.endsWith(QStringLiteral("岁"))) {
-        showTip(QStringLiteral("请选择年龄"));
-        return;
-    }
-    const QString height = ui.userHeightLabel->text();
-    if (!height.endsWith(QStringLiteral("cm"))) {
-        showTip(QStringLiteral("请选择身高"));
-        return;
-    }
-    const QString weight = ui.userWeightLabel->text();
-    if (!weight.endsWith(QStringLiteral("kg"))) {
-        showTip(QStringLiteral("请选择体重"));
-        return;
+    const auto &[age, height, weight] = m_bodyFacts;
+    for (const auto &[fact, tip] : { std::pair(age, QStringLiteral("请选择年龄")),
+             std::pair(height, QStringLiteral("请选择身高")), std::pair(weight, QStringLiteral("请选择体重")) }) {
+        if (!fact) {
+            showTip(tip);
+            return;
+        }
     }
     ZVMineApi::ProfileUpdate update;
     update.nickname = nickname;
-    update.age = withoutUnit(age, 1);
-    update.height = withoutUnit(height, 2);
-    update.weight = withoutUnit(weight, 2);
+    update.age = QString::number(*age);
+    update.height = QString::number(*height);
+    update.weight = QString::number(*weight);
     update.signature = ui.userSignTextField->text();
     update.vocation = ui.userJobTextField->text();
     update.like = ui.userHobbyTextField->text();

@@ -3,10 +3,12 @@
 #include "ImagePicker.h"
 #include "ZVBaseViewController.h"
 #include "ZVEditPhotoListView.h"
+#include "ZVMineApi.h"
 #include "ZVPickerView.h"
 #include "ui_ZVEditMyProfileViewController.h"
 
 #include <memory>
+#include <optional>
 
 // Profile editing of the signed-in user: avatar, nickname, age, height, weight, city, signature,
 // vocation, interests, self-description, and the album. Pictures are uploaded as soon as they
@@ -38,8 +40,12 @@ public:
     void viewDidLoad() override;
     void loadData() override;
 
-    // Fills the fields from a user object; one without a uid changes nothing.
-    bool showUser(const ZVDictionary &user);
+    // Fills the fields from the user of Api/user_info; a reply that named none changes nothing.
+    bool showUser(const ZVMineApi::UserPage &user);
+    // A body fact (AgePicker, HeightPicker or WeightPicker) as chosen, and its label ("20岁",
+    // "160cm", "50kg"; empty for none). The save needs all three.
+    void showBodyFact(PickerTag fact, std::optional<int> value);
+    std::optional<int> bodyFact(PickerTag fact) const;
 
     void pickerViewDidSelectedString(ZVPickerView *pickerView, const QString &string) override;
     void editPhotoListViewDidSelectedPhoto(ZVEditPhotoListView *list, ZVEditPhotoCellView *cell) override;
@@ -64,6 +70,9 @@ private:
     void uploadAlbumPhoto(const QByteArray &jpeg);
     void deletePhoto(const ZVPhotoDic &photo);
 
+    // Age, height and weight, in the pickers' order.
+    static constexpr int kBodyFacts = 3;
+    std::optional<int> m_bodyFacts[kBodyFacts];
     QString m_photoInfo;
     bool m_loadPhotoNotForUserIcon = false;
     ZVPhotoDic m_deletingPhotoDic;

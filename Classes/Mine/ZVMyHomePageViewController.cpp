@@ -35,20 +35,20 @@ void ZVMyHomePageViewController::loadData()
 {
     if (!isViewLoaded())
         return;
-    send(ZVMineApi::userInfo(ZVSettings::uid()), [this](const ZVReply &reply) {
-        if (!showUser(reply.dataDic()))
+    send(ZVMineApi::userInfo(ZVSettings::uid()), [this](const ZVMineApi::UserPage &user) {
+        if (!showUser(user))
             return;
         // The wallet entry follows the service's switch, asked after every page load.
         send(ZVMineApi::getChongzhiType(),
-            [this](const ZVReply &walletReply) { showWalletEntryAnswer(walletReply.body()); });
+            [this](const ZVMineApi::WalletEntry &entry) { showWalletEntryAnswer(entry); });
     });
 }
 
-bool ZVMyHomePageViewController::showUser(const ZVDictionary &user)
+bool ZVMyHomePageViewController::showUser(const ZVMineApi::UserPage &user)
 {
-    if (user.getValidStringValueFromDic("uid").isEmpty())
+    if (!user.found)
         return false;
-    m_person = ZVPerson::modelWithDictionary(user.object());
+    m_person = user.person;
     ZVMineSupport::showAvatar(ui.userIconImageView, m_person.image);
     ui.userNicknameLabel->setText(m_person.nickname);
     ui.userMaleImageView->setVisible(m_person.isMale());
@@ -57,18 +57,10 @@ bool ZVMyHomePageViewController::showUser(const ZVDictionary &user)
     return true;
 }
 
-void ZVMyHomePageViewController::showWalletEntryAnswer(const QByteArray &body)
+void ZVMyHomePageViewController::showWalletEntryAnswer(ZVMineApi::WalletEntry entry)
 {
-    switch (ZVText::intValue(QString::fromUtf8(body))) {
-    case 1:
-        ui.myWalletButton->setVisible(true);
-        break;
-    case 2:
-        ui.myWalletButton->setVisible(false);
-        break;
-    default:
-        break;
-    }
+    if (entry != ZVMineApi::WalletEntry::Unchanged)
+        ui.myWalletButton->setVisible(entry == ZVMineApi::WalletEntry::Shown);
 }
 
 void ZVMyHomePageViewController::push(Platform::ViewController *screen)

@@ -3,6 +3,7 @@
 #include "WeakRef.h"
 #include "ZVBaseViewController.h"
 #include "ZVHomeNavigation.h"
+#include "ZVMineApi.h"
 #include "ZVPerson.h"
 #include "ui_ZVMyHomePageViewController.h"
 
@@ -20,11 +21,11 @@ public:
     void viewDidLoad() override;
     void loadData() override;
 
-    // Fills the page from a user object ("data" of Api/user_info); one without a uid is ignored
+    // Fills the page from the user of Api/user_info; a reply that named none is ignored
     // (answers false).
-    bool showUser(const ZVDictionary &user);
-    // The answer of Api/get_chongzhi_type: 1 shows the wallet entry, 2 hides it, others keep it.
-    void showWalletEntryAnswer(const QByteArray &body);
+    bool showUser(const ZVMineApi::UserPage &user);
+    // The answer of Api/get_chongzhi_type: shows or hides the wallet entry, or keeps it.
+    void showWalletEntryAnswer(ZVMineApi::WalletEntry entry);
 
 public Q_SLOTS:
     void reloadData();

@@ -25,9 +25,8 @@ ZVApiCall ZVMyMsgListViewController::pageCall(quint32 page, quint32 limit)
 QList<ZVTableRow> ZVMyMsgListViewController::rowsFromPage(const ZVReply &reply)
 {
     QList<ZVTableRow> rows;
-    for (const QJsonValue &value : reply.dic().getValidArrayValueFromDic("message"))
-        if (value.isObject())
-            rows.append(ZVNoticeListRowItem::itemWithNotice(ZVNotice::modelWithDictionary(value)));
+    for (const ZVNotice &notice : ZVMineApi::noticesFromPage(reply))
+        rows.append(ZVNoticeListRowItem::itemWithNotice(notice));
     return rows;
 }
 

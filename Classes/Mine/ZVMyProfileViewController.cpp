@@ -65,8 +65,8 @@ void ZVMyProfileViewController::viewWillAppear(bool animated)
 
 void ZVMyProfileViewController::loadData()
 {
-    send(ZVMineApi::userInfo(m_person.personId), [this](const ZVReply &reply) {
-        if (!showUser(reply.dataDic()))
+    send(ZVMineApi::userInfo(m_person.personId), [this](const ZVMineApi::UserPage &user) {
+        if (!showUser(user))
             return;
         ZVSendOptions options;
         options.kind = kPhotoKind;
@@ -77,32 +77,31 @@ void ZVMyProfileViewController::loadData()
         };
         send(
             ZVPhotoApi::photoLoad(m_person.personId, kPhotoLimit),
-            [this](const ZVReply &photos) { showPhotos(photos.dataList()); }, std::move(options));
+            [this](const ZVReply &photos) { showPhotos(ZVPhotoApi::photosFromReply(photos)); }, std::move(options));
     });
 }
 
-bool ZVMyProfileViewController::showUser(const ZVDictionary &user)
+bool ZVMyProfileViewController::showUser(const ZVMineApi::UserPage &user)
 {
-    if (user.getValidStringValueFromDic("uid").isEmpty())
+    if (!user.found)
         return false;
-    const QString nickname = user.getValidStringValueFromDic("nickname");
-    ui.titleLabel->setText(nickname);
-    ui.userNicknameLabel->setText(nickname);
-    ZVMineSupport::showAvatar(ui.userIconImageView, user.getValidStringValueFromDic("image"));
-    const bool male = user.getValidIntValueFromDic("sex") != 0;
+    const ZVPerson &p = user.person;
+    ui.titleLabel->setText(p.nickname);
+    ui.userNicknameLabel->setText(p.nickname);
+    ZVMineSupport::showAvatar(ui.userIconImageView, p.image);
+    const bool male = ZVText::intValue(p.sex) != 0;
     ui.userMaleImageView->setVisible(male);
     ui.userFemaleImageView->setVisible(!male);
-    ui.userAgeLabel->setText(QStringLiteral("%1岁").arg(user.getValidIntValueFromDic("age")));
-    ui.userCityLabel->setText(user.getValidStringValueFromDic("city"));
-    ui.userSignLabel->setText(orNone(user.getValidStringValueFromDic("signature"), QStringLiteral("未设置签名")));
-    ui.userHeightLabel->setText(QStringLiteral("%1cm").arg(user.getValidIntValueFromDic("height")));
-    ui.userWeightLabel->setText(QStringLiteral("%1kg").arg(user.getValidIntValueFromDic("weight")));
-    ui.userJobLabel->setText(orNone(user.getValidStringValueFromDic("vocation"), QStringLiteral("暂无")));
-    ui.userHobbyLabel->setText(orNone(user.getValidStringValueFromDic("like"), QStringLiteral("暂无")));
-    ui.userDescLabel->setText(orNone(user.getValidStringValueFromDic("mask_code"), QStringLiteral("暂无")));
-    const qint64 regSeconds = ZVText::integerValue(user.getValidStringValueFromDic("reg_time"));
+    ui.userAgeLabel->setText(QStringLiteral("%1岁").arg(ZVText::intValue(p.age)));
+    ui.userCityLabel->setText(p.city);
+    ui.userSignLabel->setText(orNone(p.signature, QStringLiteral("未设置签名")));
+    ui.userHeightLabel->setText(QStringLiteral("%1cm").arg(ZVText::intValue(p.height)));
+    ui.userWeightLabel->setText(QStringLiteral("%1kg").arg(ZVText::intValue(p.weight)));
+    ui.userJobLabel->setText(orNone(p.vocation, QStringLiteral("暂无")));
+    ui.userHobbyLabel->setText(orNone(p.like, QStringLiteral("暂无")));
+    ui.userDescLabel->setText(orNone(p.mask_code, QStringLiteral("暂无")));
     ui.userRegistTimeLabel->setText(
-        ZVDisplayHelper::relativeTimeText(QDateTime::fromSecsSinceEpoch(regSeconds, QTimeZone::utc())));
+        ZVDisplayHelper::relativeTimeText(QDateTime::fromSecsSinceEpoch(user.registered, QTimeZone::utc())));
     return true;
 }
 
@@ -132,7 +131,7 @@ void ZVMyProfileViewController::reloadPhotoList()
     double x = -5;
     int shown = 0;
     for (qsizetype i = 0; i < m_photoListItems.size(); ++i) {
-        const QString smallUrl = ZVDictionary(m_photoListItems[i]).getValidStringValueFromDic("url_small");
+        const QString smallUrl = ZVPhotoApi::smallUrlOf(m_photoListItems[i]);
         if (smallUrl.isEmpty())
             continue;
         x += 10;
@@ -211,19 +210,9 @@ void ZVMyProfileViewController::updateArrows()
     ui.photoListRightIcon->setVisible(offset + strip->width() < strip->contentSize().width());
 }
 
-void ZVMyProfileViewController::push(Platform::ViewController *screen)
-{
-    if (!screen)
-        return;
-    if (Platform::NavigationController *nav = navigationController())
-        nav->pushViewController(screen, true);
-    else
-        delete screen;
-}
-
 void ZVMyProfileViewController::doEditProfile()
 {
-    push(new ZVEditMyProfileViewController);
+    pushScreen(new ZVEditMyProfileViewController);
 }
 
 void ZVMyProfileViewController::doGoMyInfo()
@@ -233,15 +222,15 @@ void ZVMyProfileViewController::doGoMyInfo()
         return;
     }
     if (m_person.personId == ZVSettings::uid()) {
-        push(new ZVEditMyInfoViewController(m_person));
+        pushScreen(new ZVEditMyInfoViewController(m_person));
         return;
     }
-    push(ZVNavigator::shared().personInfoScreen(m_person));
+    pushScreen(ZVNavigator::shared().personInfoScreen(m_person));
 }
 
 void ZVMyProfileViewController::doShowUserIcon()
 {
-    push(new ZVOriginalPicViewerViewController(m_person.image));
+    pushScreen(new ZVOriginalPicViewerViewController(m_person.image));
 }
 
 void ZVMyProfileViewController::doShowBigPic(QObject *sender)
@@ -249,6 +238,5 @@ void ZVMyProfileViewController::doShowBigPic(QObject *sender)
     const int index = sender ? sender->property("tag").toInt() : -1;
     if (index < 0 || index >= m_photoListItems.size())
         return;
-    push(new ZVOriginalPicViewerViewController(
-        ZVDictionary(m_photoListItems[index]).getValidStringValueFromDic("url_big")));
+    pushScreen(new ZVOriginalPicViewerViewController(ZVPhotoApi::bigUrlOf(m_photoListItems[index])));
 }

@@ -3,6 +3,7 @@
 #include "ImageView.h"
 #include "ScrollViewDelegate.h"
 #include "ZVBaseViewController.h"
+#include "ZVMineApi.h"
 #include "ZVPerson.h"
 #include "ui_ZVMyProfileViewController.h"
 
@@ -37,8 +38,9 @@ public:
     void viewWillAppear(bool animated) override;
     void loadData() override;
 
-    // Fills the page from a user object; one without a uid changes nothing (answers false).
-    bool showUser(const ZVDictionary &user);
+    // Fills the page from the user of Api/user_info; a reply that named none changes nothing
+    // (answers false).
+    bool showUser(const ZVMineApi::UserPage &user);
     // Keeps the objects of a photo list, in order, and redraws the strip.
     void showPhotos(const QJsonArray &photos);
     void reloadPhotoList();
@@ -54,7 +56,6 @@ public Q_SLOTS:
 private:
     void updateArrows();
     void loadVisiblePictures();
-    void push(Platform::ViewController *screen);
 
     ZVPerson m_person;
     bool m_isFromUserInfo = false;

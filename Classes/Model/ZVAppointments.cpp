@@ -1,6 +1,9 @@
 #include "ZVAppointments.h"
 
 #include "ZVDictionary.h"
+#include "ZVText.h"
+
+#include <cstdio>
 
 std::shared_ptr<ZVAppointments> ZVAppointments::modelWithDictionary(const QJsonValue &dictionary)
 {
@@ -57,6 +60,35 @@ QString ZVAppointments::stateLabel(const QString &state)
     default:
         return {};
     }
+}
+
+ZVAppointments::State ZVAppointments::stateFromText(const QString &state)
+{
+    if (state.size() != 1 || state.front() < u'0' || state.front() > u'6')
+        return State::Unknown;
+    return static_cast<State>(state.front().unicode() - u'0');
+}
+
+QString ZVAppointments::stateText(State state)
+{
+    return state == State::Unknown ? QString() : QString::number(static_cast<int>(state));
+}
+
+QString ZVAppointments::coinsText(double coins)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%.0f", coins);
+    return QString::fromLatin1(text);
+}
+
+int ZVAppointments::coinsValue() const
+{
+    return ZVText::intValue(coins);
+}
+
+QString ZVAppointments::receiverCoinsText() const
+{
+    return coinsText(coinsValue() * kReceiverShare);
 }
 
 void ZVAppointments::setState(const QString &state)

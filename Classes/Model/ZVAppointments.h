@@ -13,11 +13,23 @@
 // goes through setState() so that its label stays in step.
 class ZVAppointments {
 public:
+    // The states as the service numbers them (the wire value is the digit's text); Unknown for
+    // any other text.
+    enum class State { Waiting = 0, Ready, Started, Refunding, Failed, Finished, Disputed, Unknown };
+
+    // The receiver's share of the price once the appointment is settled: 85 %.
+    static constexpr double kReceiverShare = 0.85;
+
     // Always gives a record; anything but an object gives one with default fields.
     static std::shared_ptr<ZVAppointments> modelWithDictionary(const QJsonValue &dictionary);
 
     // The label of a state ("0" to "6", exact text); the empty text for any other.
     static QString stateLabel(const QString &state);
+    static State stateFromText(const QString &state);
+    static QString stateText(State state);
+    // Whole coins as the screens print them: the C library's rounding (an exact half to the even
+    // number), not Qt's (away from zero).
+    static QString coinsText(double coins);
 
     QString appointmentsId; // "id", sent as "eid"
     QString uid_ask;
@@ -42,9 +54,16 @@ public:
     QString failedReason; // "failed_reason"
     QString back_content;
 
+    // The price in whole coins, and the receiver's share of it as printed ("%.0f").
+    int coinsValue() const;
+    QString receiverCoinsText() const;
+
+    // The wire value ("0" to "6" or whatever came), its state and its label.
     const QString &state() const { return m_state; }
+    State status() const { return stateFromText(m_state); }
     const QString &stateMsg() const { return m_stateMsg; }
     void setState(const QString &state);
+    void setState(State state) { setState(stateText(state)); }
 
 private:
     QString m_state;

@@ -144,8 +144,7 @@ void ZVFeedbackViewController::upload(const QImage &image)
     // The picture stays in view; the address keeps its earlier value, so the comment goes
     // without this picture unless a later upload succeeds.
     send(
-        ZVMoreApi::uploadCommonImage(jpeg),
-        [this](const ZVReply &reply) { m_imgInfo = reply.dataDic().getValidStringValueFromDic("image"); },
+        ZVMoreApi::uploadCommonImage(jpeg), [this](const QString &image) { m_imgInfo = image; },
         uploadOptions(kUploadKind));
 }
 

@@ -1,15 +1,22 @@
 #include "ZVMoreApi.h"
 
 #include "ZVEndpoints.h"
+#include "ZVPhotoApi.h"
 
-ZVApiCall ZVMoreApi::getLastVersion(const QString &currentVersion)
+ZVTypedCall<QString> ZVMoreApi::getLastVersion(const QString &currentVersion)
 {
-    return ZVApiCall(ZVEndpoints::get_last_version).param(QStringLiteral("cur_ver"), currentVersion);
+    return { ZVApiCall(ZVEndpoints::get_last_version).param(QStringLiteral("cur_ver"), currentVersion),
+        &ZVMoreApi::updateUrlFromReply };
 }
 
-ZVApiCall ZVMoreApi::uploadCommonImage(const QByteArray &jpeg)
+QString ZVMoreApi::updateUrlFromReply(const ZVReply &reply)
 {
-    return ZVApiCall(ZVEndpoints::upload_common_image).upload(jpeg);
+    return reply.dic().getValidStringValueFromDic("url");
+}
+
+ZVTypedCall<QString> ZVMoreApi::uploadCommonImage(const QByteArray &jpeg)
+{
+    return { ZVApiCall(ZVEndpoints::upload_common_image).upload(jpeg), &ZVPhotoApi::imageFromUpload };
 }
 
 ZVApiCall ZVMoreApi::feedback(const QString &uid, const QString &content, const QString &img, const QString &contact)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ZVApiCall.h"
+#include "ZVTypedCall.h"
 
 #include <QByteArray>
 #include <QString>
@@ -10,9 +10,11 @@ class ZVMoreApi {
 public:
     ZVMoreApi() = delete;
 
-    // "url" at the top level: the newer version's address, empty when up to date.
-    static ZVApiCall getLastVersion(const QString &currentVersion);
-    static ZVApiCall uploadCommonImage(const QByteArray &jpeg);
+    // Answers the newer version's address ("url" at the top level), empty when up to date.
+    static ZVTypedCall<QString> getLastVersion(const QString &currentVersion);
+    static QString updateUrlFromReply(const ZVReply &reply);
+    // Answers the picture's address.
+    static ZVTypedCall<QString> uploadCommonImage(const QByteArray &jpeg);
     // `img` (the uploaded picture's address) only when there is one.
     static ZVApiCall feedback(const QString &uid, const QString &content, const QString &img, const QString &contact);
 };

@@ -73,8 +73,7 @@ void ZVMoreViewController::doCheckUpdate()
     options.retry = [] {};
     send(
         ZVMoreApi::getLastVersion(Platform::DeviceInfo::current().buildVersion()),
-        [this](const ZVReply &reply) { showUpdateAnswer(reply.dic().getValidStringValueFromDic("url")); },
-        std::move(options));
+        [this](const QString &url) { showUpdateAnswer(url); }, std::move(options));
 }
 
 void ZVMoreViewController::showUpdateAnswer(const QString &url)

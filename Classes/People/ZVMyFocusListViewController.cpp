@@ -72,12 +72,7 @@ void ZVMyFocusListViewController::tableViewDidSelectRowAtIndexPath(
         return;
     }
     hideAllDelButtons();
-    if (Platform::ViewController *profile = profileViewControllerForPerson(item->person)) {
-        if (Platform::NavigationController *nav = navigationController())
-            nav->pushViewController(profile, true);
-        else
-            delete profile;
-    }
+    pushScreen(profileViewControllerForPerson(item->person));
 }
 
 Platform::ViewController *ZVMyFocusListViewController::profileViewControllerForPerson(const ZVPerson &person)
@@ -99,12 +94,8 @@ void ZVMyFocusListViewController::myFocusListTableViewCellDidPressDelete(ZVMyFoc
     ZVSendOptions options;
     options.kind = QStringLiteral("delete");
     options.loadingText = QStringLiteral("正在删除关注");
-    options.onFailure = [this](const ZVReply &reply) {
-        m_deletingIndexPath = Platform::IndexPath();
-        const QString info = reply.info();
-        showWarning(ZVWarningView::Error, info.isEmpty() ? QStringLiteral("网络请求失败") : info);
-        return true;
-    };
+    options.onFailure
+        = failureWithoutRetry(QStringLiteral("网络请求失败"), [this] { m_deletingIndexPath = Platform::IndexPath(); });
     send(
         ZVPeopleApi::friendDel(item->person.personId),
         [this, item](const ZVReply &) {

@@ -33,11 +33,12 @@ ZVApiCall ZVPeopleApi::userNear(quint32 page, quint32 limit, const QPointF &posi
         .param(QStringLiteral("end_time"), timeOrEmpty(filter.end_time));
 }
 
-ZVApiCall ZVPeopleApi::isFriend(const QString &fid)
+ZVTypedCall<bool> ZVPeopleApi::isFriend(const QString &fid)
 {
-    return ZVApiCall(ZVEndpoints::is_friend)
-        .param(QStringLiteral("uid"), ZVSettings::uid())
-        .param(QStringLiteral("fid"), fid);
+    return { ZVApiCall(ZVEndpoints::is_friend)
+                 .param(QStringLiteral("uid"), ZVSettings::uid())
+                 .param(QStringLiteral("fid"), fid),
+        &ZVPeopleApi::isFriendFromReply };
 }
 
 ZVApiCall ZVPeopleApi::friendNew(const QString &fid)

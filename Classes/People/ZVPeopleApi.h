@@ -1,8 +1,8 @@
 #pragma once
 
-#include "ZVApiCall.h"
 #include "ZVPerson.h"
 #include "ZVReply.h"
+#include "ZVTypedCall.h"
 
 #include <QList>
 #include <QPointF>
@@ -26,7 +26,8 @@ public:
 
     // `position`: x latitude, y longitude; (0, 0) is no position and sends both as empty texts.
     static ZVApiCall userNear(quint32 page, quint32 limit, const QPointF &position, const NearFilter &filter);
-    static ZVApiCall isFriend(const QString &fid);
+    // Answers isFriendFromReply.
+    static ZVTypedCall<bool> isFriend(const QString &fid);
     static ZVApiCall friendNew(const QString &fid);
     static ZVApiCall friendDel(const QString &fid);
     static ZVApiCall reportNew(const QString &reportedUid);

@@ -77,19 +77,14 @@ void ZVPersonInfoViewController::loadUserInfo()
 
 void ZVPersonInfoViewController::loadData()
 {
-    send(ZVPeopleApi::isFriend(m_person.personId),
-        [this](const ZVReply &reply) { setFocusButtonStatus(ZVPeopleApi::isFriendFromReply(reply)); });
+    send(ZVPeopleApi::isFriend(m_person.personId), [this](bool followed) { setFocusButtonStatus(followed); });
 }
 
 ZVSendOptions ZVPersonInfoViewController::actionOptions(const QString &loadingText)
 {
     ZVSendOptions options;
     options.loadingText = loadingText;
-    options.onFailure = [this](const ZVReply &reply) {
-        const QString info = reply.info();
-        showWarning(ZVWarningView::Error, info.isEmpty() ? QStringLiteral("网络请求失败") : info);
-        return true;
-    };
+    options.onFailure = failureWithoutRetry(QStringLiteral("网络请求失败"));
     return options;
 }
 
@@ -151,16 +146,6 @@ Platform::ViewController *ZVPersonInfoViewController::userProfileViewController(
 {
     // Opened from here, the profile page's info entry only comes back.
     return ZVNavigator::shared().profileScreen(m_person, true);
-}
-
-void ZVPersonInfoViewController::pushScreen(Platform::ViewController *screen)
-{
-    if (!screen)
-        return;
-    if (Platform::NavigationController *nav = navigationController())
-        nav->pushViewController(screen, true);
-    else
-        delete screen;
 }
 
 void ZVPersonInfoViewController::doMakeAppointments()

@@ -45,7 +45,6 @@ private:
     // Follow, unfollow and report show their own refusal: the service's text or
     // "网络请求失败", "确定" only, nothing changed.
     ZVSendOptions actionOptions(const QString &loadingText);
-    void pushScreen(Platform::ViewController *screen);
 
     ZVPerson m_person;
     bool m_focusSelected = false;

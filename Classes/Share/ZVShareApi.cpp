@@ -31,15 +31,16 @@ ZVApiCall ZVShareApi::tencentAddT(const QString &content, const QString &accessT
     return call;
 }
 
-ZVApiCall ZVShareApi::post(int target, const QString &text)
+ZVTypedCall<bool> ZVShareApi::post(int target, const QString &text)
 {
     const QString name = serviceName(target);
     const QString token = ZVSettings::stringForKey(ZVSettings::AccessToken(name));
+    ZVApiCall call;
     if (target == SinaWeibo)
-        return sinaStatusesUpdate(text, token);
-    if (target == TencentWeibo)
-        return tencentAddT(text, token, ZVSettings::stringForKey(ZVSettings::UserID(name)));
-    return ZVApiCall();
+        call = sinaStatusesUpdate(text, token);
+    else if (target == TencentWeibo)
+        call = tencentAddT(text, token, ZVSettings::stringForKey(ZVSettings::UserID(name)));
+    return { call, [target](const ZVReply &reply) { return postSucceeded(target, reply); } };
 }
 
 bool ZVShareApi::postSucceeded(int target, const ZVReply &reply)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ZVApiCall.h"
+#include "ZVTypedCall.h"
 
 #include <QDateTime>
 #include <QString>
@@ -21,7 +21,8 @@ public:
     // "api/t/add" on the Tencent Weibo open API; the token and open id only when present.
     static ZVApiCall tencentAddT(const QString &content, const QString &accessToken, const QString &openId);
     // The post for `target` (2 or 3) with the stored account; invalid for other targets.
-    static ZVApiCall post(int target, const QString &text);
+    // Answers whether the post went out (postSucceeded).
+    static ZVTypedCall<bool> post(int target, const QString &text);
     // Whether the target's error field is present and 0.
     static bool postSucceeded(int target, const ZVReply &reply);
 

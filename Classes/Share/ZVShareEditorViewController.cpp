@@ -43,8 +43,7 @@ void ZVShareEditorViewController::viewDidAppear(bool animated)
     m_hasCheckLogin = true;
     const bool weibo = m_shareTarget == ZVShareApi::SinaWeibo || m_shareTarget == ZVShareApi::TencentWeibo;
     if (weibo && !ZVShareApi::isLinked(m_shareTarget)) {
-        if (Platform::NavigationController *nav = navigationController())
-            nav->pushViewController(new ZVShareLoginViewController(m_shareTarget), true);
+        pushScreen<ZVShareLoginViewController>(m_shareTarget);
     }
 }
 
@@ -68,7 +67,7 @@ void ZVShareEditorViewController::doSend()
 
 void ZVShareEditorViewController::loadData()
 {
-    const ZVApiCall call = ZVShareApi::post(m_shareTarget, ui.editorTextView->toPlainText());
+    const ZVTypedCall<bool> call = ZVShareApi::post(m_shareTarget, ui.editorTextView->toPlainText());
     if (!call.isValid())
         return;
     ZVSendOptions options;
@@ -81,8 +80,8 @@ void ZVShareEditorViewController::loadData()
     };
     send(
         call,
-        [this](const ZVReply &reply) {
-            if (ZVShareApi::postSucceeded(m_shareTarget, reply))
+        [this](bool posted) {
+            if (posted)
                 showShared();
             else
                 showShareFailed();

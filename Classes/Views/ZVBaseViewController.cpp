@@ -70,6 +70,33 @@ ZVSendOptions ZVBaseViewController::uploadOptions(const QString &kind)
     return options;
 }
 
+std::function<bool(const ZVReply &)> ZVBaseViewController::failureWithoutRetry(
+    QString fallback, std::function<void()> before)
+{
+    return [this, fallback = std::move(fallback), before = std::move(before)](const ZVReply &reply) {
+        if (before)
+            before();
+        const QString info = reply.info();
+        showWarning(ZVWarningView::Error, info.isEmpty() ? fallback : info);
+        return true;
+    };
+}
+
+void ZVBaseViewController::pushScreen(Platform::ViewController *screen)
+{
+    if (!screen)
+        return;
+    if (navigationController())
+        pushOnStack(screen);
+    else
+        delete screen;
+}
+
+void ZVBaseViewController::pushOnStack(Platform::ViewController *screen)
+{
+    navigationController()->pushViewController(screen, true);
+}
+
 ZVHTTPRequest *ZVBaseViewController::sentRequest(const QString &kind) const
 {
     const auto it = m_sent.constFind(kind);

@@ -30,6 +30,10 @@
 //
 //     send(ZVAccountApi::login(phone, password, token), [this](const ZVReply &reply) { ... });
 //
+// or, when the API class reads the reply (a ZVTypedCall), a handler for its record:
+//
+//     send(ZVAppointmentsApi::datingAgree(...), [this](const ZVAppointmentsResult &result) { ... });
+//
 // The base shows the loading panel while it runs and, when it fails, the failure panel with
 // the service's `info` and "重试", which runs loadData() (or the `retry` of ZVSendOptions). A
 // newer request of the same kind (by default: the same endpoint) replaces the older one; the
@@ -40,6 +44,7 @@
 #include "ZVApiCall.h"
 #include "ZVHTTPRequest.h"
 #include "ZVReply.h"
+#include "ZVTypedCall.h"
 #include "ZVWarningView.h"
 #include "ZVWarningViewDelegate.h"
 
@@ -47,6 +52,7 @@
 #include <QPointer>
 
 #include <functional>
+#include <type_traits>
 
 // How the base screen treats one request sent with send().
 struct ZVSendOptions {
@@ -81,14 +87,43 @@ public:
     // Answers the request (owned by the screen) for callers that watch it.
     ZVHTTPRequest *send(
         const ZVApiCall &call, std::function<void(const ZVReply &)> onReply, ZVSendOptions options = {});
+    // The same for a call that reads its own reply: `onResult` gets the record the API class
+    // read from the accepted reply (panels, kinds, retry and ownership as above).
+    template <typename Result>
+    ZVHTTPRequest *send(const ZVTypedCall<Result> &call,
+        std::type_identity_t<std::function<void(const Result &)>> onResult, ZVSendOptions options = {})
+    {
+        return send(
+            static_cast<const ZVApiCall &>(call),
+            [reader = call.reader(), onResult = std::move(onResult)](const ZVReply &reply) { onResult(reader(reply)); },
+            std::move(options));
+    }
     // What a picture upload sends with: its kind, "正在上传", and a failure shown as "上传失败"
     // with no retry (the picture stays in view; a new pick sends again).
     ZVSendOptions uploadOptions(const QString &kind);
+    // A failure handler for ZVSendOptions::onFailure: the service's `info` (else `fallback`)
+    // in an error panel with "确定" alone, no retry; `before` runs first (e.g. forgets the item
+    // the request was about).
+    std::function<bool(const ZVReply &)> failureWithoutRetry(QString fallback, std::function<void()> before = {});
     // The running or last request of a kind, if the screen still has it.
     ZVHTTPRequest *sentRequest(const QString &kind) const;
 
     // The screen's latest sent request, while the screen still has it.
     ZVHTTPRequest *request() const;
+
+    // Makes a `Screen` and pushes it (animated) when this screen is on a navigation stack;
+    // off a stack nothing is made. Answers the pushed screen, else null.
+    template <typename Screen, typename... Args> Screen *pushScreen(Args &&...args)
+    {
+        if (!navigationController())
+            return nullptr;
+        auto *screen = new Screen(std::forward<Args>(args)...);
+        pushOnStack(screen);
+        return screen;
+    }
+    // Pushes a screen made elsewhere (a factory's) when on a navigation stack, else deletes it;
+    // null does nothing.
+    void pushScreen(Platform::ViewController *screen);
 
     // Panels over the screen, with a handler for the closing button.
     ZVWarningView *showWarning(int type, const QString &msg, const QStringList &buttons = { QStringLiteral("确定") },
@@ -137,6 +172,8 @@ protected:
     void connectActions(QWidget *root);
 
 private:
+    void pushOnStack(Platform::ViewController *screen);
+
     struct Sent {
         QPointer<ZVHTTPRequest> request;
         std::function<void(const ZVReply &)> onReply;

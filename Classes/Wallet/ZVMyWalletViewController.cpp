@@ -26,9 +26,8 @@ void ZVMyWalletViewController::viewWillAppear(bool animated)
 void ZVMyWalletViewController::loadData()
 {
     // A failure keeps the label as it was.
-    send(ZVWalletApi::coinsByUid(ZVSettings::uid()), [this](const ZVReply &reply) {
-        ui.coinCountLabel->setText(QStringLiteral("%1个").arg(ZVWalletApi::coinsFromReply(reply)));
-    });
+    send(ZVWalletApi::coinsByUid(ZVSettings::uid()),
+        [this](int coins) { ui.coinCountLabel->setText(QStringLiteral("%1个").arg(coins)); });
 }
 
 void ZVMyWalletViewController::doRecharge()
@@ -47,20 +46,16 @@ void ZVMyWalletViewController::doRecharge()
 
 void ZVMyWalletViewController::doRechargeOnline()
 {
-    if (Platform::NavigationController *nav = navigationController())
-        nav->pushViewController(new ZVRechargeOnlineViewController, true);
+    pushScreen<ZVRechargeOnlineViewController>();
 }
 
 void ZVMyWalletViewController::doRechargeAppStore()
 {
-    if (Platform::NavigationController *nav = navigationController())
-        nav->pushViewController(new ZVRechargeAppStoreViewController, true);
+    pushScreen<ZVRechargeAppStoreViewController>();
 }
 
 void ZVMyWalletViewController::doWithdrawal()
 {
-    if (Platform::NavigationController *nav = navigationController())
-        nav->pushViewController(new TTWebViewController(ZVWalletApi::exchangePageUrl(),
-                                    ZVWalletApi::exchangePageBody(ZVSettings::uid(), ZVSettings::token())),
-            true);
+    pushScreen<TTWebViewController>(
+        ZVWalletApi::exchangePageUrl(), ZVWalletApi::exchangePageBody(ZVSettings::uid(), ZVSettings::token()));
 }

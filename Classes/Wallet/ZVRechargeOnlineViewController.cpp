@@ -77,8 +77,7 @@ void ZVRechargeOnlineViewController::doBuy()
             const QString to = ui.accountTextField->text();
             if (!checkInput(n, to))
                 return;
-            if (Platform::NavigationController *nav = navigationController())
-                nav->pushViewController(new ZVAliPayViewController(n, to), true);
+            pushScreen<ZVAliPayViewController>(n, to);
         },
         ZVWarningView::Tip);
 }

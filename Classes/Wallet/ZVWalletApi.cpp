@@ -11,9 +11,9 @@ QByteArray encoded(const QString &value)
 }
 } // namespace
 
-ZVApiCall ZVWalletApi::coinsByUid(const QString &uid)
+ZVTypedCall<int> ZVWalletApi::coinsByUid(const QString &uid)
 {
-    return ZVApiCall(ZVEndpoints::coins_by_uid).param(QStringLiteral("uid"), uid);
+    return { ZVApiCall(ZVEndpoints::coins_by_uid).param(QStringLiteral("uid"), uid), &ZVWalletApi::coinsFromReply };
 }
 
 int ZVWalletApi::coinsFromReply(const ZVReply &reply)

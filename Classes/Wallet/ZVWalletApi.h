@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ZVApiCall.h"
+#include "ZVTypedCall.h"
 
 #include <QByteArray>
 #include <QString>
@@ -17,7 +17,8 @@ public:
     static constexpr int kCoinsPerYuan = 10;
     static inline const QString kPayType = QStringLiteral("zhifubao");
 
-    static ZVApiCall coinsByUid(const QString &uid);
+    // Answers coinsFromReply.
+    static ZVTypedCall<int> coinsByUid(const QString &uid);
     // "data"."coins"; 0 when missing.
     static int coinsFromReply(const ZVReply &reply);
 

@@ -1,5 +1,7 @@
-// The refund texts of declaring a failure, the answer screen's summary, and chat row heights.
+// The refund texts of declaring a failure, the answer screen's summary, chat row heights, and
+// the state an action's reply carries.
 #include "TestEnvironment.h"
+#include "ZVAppointmentsApi.h"
 #include "ZVAppointmentsRefusalSetFailedViewController.h"
 #include "ZVAppointmentsSetFailedViewController.h"
 #include "ZVTalkListRowItem.h"
@@ -76,6 +78,33 @@ private Q_SLOTS:
         QCOMPARE(screen.ui.infoLabel->text(), text);
         QCOMPARE(screen.ui.reasonLabel->text(), QStringLiteral("退款原因：<b>迟到</b>"));
         QCOMPARE(screen.ui.reasonLabel->textFormat(), Qt::PlainText);
+    }
+
+    void actionReplyState_data()
+    {
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<int>("state");
+        using State = ZVAppointments::State;
+        QTest::newRow("event_status in data first")
+            << QByteArray(R"({"status":0,"data":{"event_status":3,"state":"6"},"event_status":4})")
+            << int(State::Refunding);
+        QTest::newRow("the appointment's state")
+            << QByteArray(R"({"status":0,"data":{"id":"9","state":"1"}})") << int(State::Ready);
+        QTest::newRow("event_status beside status")
+            << QByteArray(R"({"status":0,"data":[],"event_status":4})") << int(State::Failed);
+        QTest::newRow("out of range, then the state")
+            << QByteArray(R"({"status":0,"data":{"event_status":9,"state":"2"}})") << int(State::Started);
+        QTest::newRow("no state at all") << QByteArray(R"({"status":0})") << int(State::Unknown);
+        QTest::newRow("an unknown state") << QByteArray(R"({"status":0,"data":{"state":"7"}})") << int(State::Unknown);
+    }
+
+    void actionReplyState()
+    {
+        QFETCH(QByteArray, body);
+        QFETCH(int, state);
+        const ZVAppointmentsApi::Action call
+            = ZVAppointmentsApi::datingAgree(QStringLiteral("9"), QStringLiteral("1"), QStringLiteral("2"));
+        QCOMPARE(int(call.read(ZVReply::fromBody(body)).state), state);
     }
 
     void chatRowHeights()

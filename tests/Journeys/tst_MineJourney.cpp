@@ -29,6 +29,7 @@
 #include "ZVWarningView.h"
 
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QTest>
 
 using ZVTest::ZVAppDriver;
@@ -173,7 +174,7 @@ private Q_SLOTS:
         QFETCH(bool, before);
         QFETCH(bool, after);
         mine()->ui.myWalletButton->setVisible(before);
-        mine()->showWalletEntryAnswer(body);
+        mine()->showWalletEntryAnswer(ZVMineApi::walletEntryFromBody(body));
         QCOMPARE(mine()->ui.myWalletButton->isVisibleTo(mine()->view()), after);
     }
 
@@ -315,20 +316,21 @@ private Q_SLOTS:
         QCOMPARE(editor->ui.userHeightLabel->text(), QStringLiteral("0cm"));
 
         app->type(editor->ui.userNicknameTextField, QString());
-        editor->ui.userAgeLabel->clear();
+        editor->showBodyFact(ZVEditMyProfileViewController::AgePicker, std::nullopt);
         app->click(editor->ui.saveButton);
         expectPanel(QStringLiteral("请输入昵称"));
         app->type(editor->ui.userNicknameTextField, QStringLiteral("小林林"));
         app->click(editor->ui.saveButton);
         expectPanel(QStringLiteral("请选择年龄"));
-        editor->ui.userAgeLabel->setText(QStringLiteral("0岁"));
-        editor->ui.userHeightLabel->setText(QStringLiteral("170"));
+        editor->showBodyFact(ZVEditMyProfileViewController::AgePicker, 0);
+        editor->showBodyFact(ZVEditMyProfileViewController::HeightPicker, std::nullopt);
         app->click(editor->ui.saveButton);
         expectPanel(QStringLiteral("请选择身高"));
         app->click(editor->ui.heightButton);
         pick(50);
         QCOMPARE(editor->ui.userHeightLabel->text(), QStringLiteral("170cm"));
-        editor->ui.userWeightLabel->clear();
+        QCOMPARE(editor->bodyFact(ZVEditMyProfileViewController::HeightPicker), std::optional<int>(170));
+        editor->showBodyFact(ZVEditMyProfileViewController::WeightPicker, std::nullopt);
         app->click(editor->ui.saveButton);
         expectPanel(QStringLiteral("请选择体重"));
         app->click(editor->ui.weightButton);
@@ -607,7 +609,8 @@ private Q_SLOTS:
         ZVPerson person;
         ZVEditMyInfoViewController prefs(person);
         prefs.view();
-        prefs.showPreferences(data);
+        const QJsonObject reply { { QStringLiteral("status"), 0 }, { QStringLiteral("data"), data } };
+        prefs.showPreferences(ZVMineApi::datingPageFromReply(ZVReply::fromBody(QJsonDocument(reply).toJson())));
         QCOMPARE(prefs.ui.userSexLabel->text(), sex);
         QCOMPARE(prefs.showUserInfo(), hidden);
         const QImage full = QPixmap(QStringLiteral(":/images/meilizhi lanxing.png")).toImage();

@@ -28,6 +28,8 @@ private Q_SLOTS:
     void otherParty();
     void coins_data();
     void coins();
+    void receiverShare_data();
+    void receiverShare();
     void notAnObject();
 };
 
@@ -75,24 +77,25 @@ void tst_ZVAppointments::stateLabels_data()
     QTest::addColumn<QByteArray>("value");
     QTest::addColumn<QString>("state");
     QTest::addColumn<QString>("label");
-    QTest::newRow("0") << QByteArray("\"0\"") << "0" << QStringLiteral("等待同意");
-    QTest::newRow("1") << QByteArray("\"1\"") << "1" << QStringLiteral("准备约会");
-    QTest::newRow("2") << QByteArray("\"2\"") << "2" << QStringLiteral("开始约会");
-    QTest::newRow("3 as a number") << QByteArray("3") << "3" << QStringLiteral("退款处理中");
-    QTest::newRow("4") << QByteArray("\"4\"") << "4" << QStringLiteral("约会失败");
-    QTest::newRow("5") << QByteArray("5") << "5" << QStringLiteral("约会完成");
-    QTest::newRow("6") << QByteArray("\"6\"") << "6" << QStringLiteral("客服介入处理");
+    QTest::addColumn<int>("status");
+    QTest::newRow("0") << QByteArray("\"0\"") << "0" << QStringLiteral("等待同意") << 0;
+    QTest::newRow("1") << QByteArray("\"1\"") << "1" << QStringLiteral("准备约会") << 1;
+    QTest::newRow("2") << QByteArray("\"2\"") << "2" << QStringLiteral("开始约会") << 2;
+    QTest::newRow("3 as a number") << QByteArray("3") << "3" << QStringLiteral("退款处理中") << 3;
+    QTest::newRow("4") << QByteArray("\"4\"") << "4" << QStringLiteral("约会失败") << 4;
+    QTest::newRow("5") << QByteArray("5") << "5" << QStringLiteral("约会完成") << 5;
+    QTest::newRow("6") << QByteArray("\"6\"") << "6" << QStringLiteral("客服介入处理") << 6;
     QTest::newRow("7") << QByteArray("\"7\"") << "7"
-                       << "";
+                       << "" << 7;
     QTest::newRow("blank before 1") << QByteArray("\" 1\"") << " 1"
-                                    << "";
+                                    << "" << 7;
     QTest::newRow("01") << QByteArray("\"01\"") << "01"
-                        << "";
-    QTest::newRow("3.0 reads as 3") << QByteArray("3.0") << "3" << QStringLiteral("退款处理中");
+                        << "" << 7;
+    QTest::newRow("3.0 reads as 3") << QByteArray("3.0") << "3" << QStringLiteral("退款处理中") << 3;
     QTest::newRow("null") << QByteArray("null") << ""
-                          << "";
+                          << "" << 7;
     QTest::newRow("missing") << QByteArray() << ""
-                             << "";
+                             << "" << 7;
 }
 
 void tst_ZVAppointments::stateLabels()
@@ -105,6 +108,10 @@ void tst_ZVAppointments::stateLabels()
     QCOMPARE(a->state(), state);
     QCOMPARE(a->stateMsg(), label);
     QCOMPARE(ZVAppointments::stateLabel(state), label);
+    QFETCH(int, status);
+    QCOMPARE(static_cast<int>(a->status()), status);
+    if (a->status() != ZVAppointments::State::Unknown)
+        QCOMPARE(ZVAppointments::stateText(a->status()), state);
 }
 
 void tst_ZVAppointments::setStateKeepsLabelInStep()
@@ -170,6 +177,43 @@ void tst_ZVAppointments::coins()
         const QByteArray json = value.isEmpty() ? QByteArray("{}") : "{\"" + QByteArray(key) + "\": " + value + "}";
         QCOMPARE(ZVAppointments::modelWithDictionary(parse(json)).get()->*field, expected);
     }
+}
+
+void tst_ZVAppointments::receiverShare_data()
+{
+    QTest::addColumn<QString>("coins");
+    QTest::addColumn<QString>("price");
+    QTest::addColumn<QString>("share");
+    // 85 % printed as "%.0f": an exact half goes to the even number.
+    QTest::newRow("10: 8.5 down to 8") << "10"
+                                       << "10"
+                                       << "8";
+    QTest::newRow("30: 25.5 up to 26") << "30"
+                                       << "30"
+                                       << "26";
+    QTest::newRow("100") << "100"
+                         << "100"
+                         << "85";
+    QTest::newRow("1: 0.85") << "1"
+                             << "1"
+                             << "1";
+    QTest::newRow("fraction: whole coins") << "29.99"
+                                           << "29"
+                                           << "25";
+    QTest::newRow("empty") << ""
+                           << "0"
+                           << "0";
+}
+
+void tst_ZVAppointments::receiverShare()
+{
+    QFETCH(QString, coins);
+    QFETCH(QString, price);
+    QFETCH(QString, share);
+    ZVAppointments a;
+    a.coins = coins;
+    QCOMPARE(ZVAppointments::coinsText(a.coinsValue()), price);
+    QCOMPARE(a.receiverCoinsText(), share);
 }
 
 void tst_ZVAppointments::notAnObject()

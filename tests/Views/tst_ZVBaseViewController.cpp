@@ -512,6 +512,43 @@ private Q_SLOTS:
         QCOMPARE(vc.loads, 0);
     }
 
+    // A call that reads its own reply: the handler gets the record; refusals take the same path
+    // as any request's, and the no-retry failure handler shows the service's text or its own.
+    void typedCallsHandTheirRecord()
+    {
+        ZVTest::ScriptedPeer peer;
+        peer.enqueue(ZVTest::ScriptedReply::json(R"({"status":0,"data":{"n":7}})"));
+        peer.enqueue(ZVTest::ScriptedReply::json(R"({"status":1,"info":"已注册"})"));
+        peer.enqueue(ZVTest::ScriptedReply::json(R"({"status":1})"));
+        ZVConfig::setApiBaseUrl(peer.baseUrl());
+        ZVFrameNavContentViewController vc;
+        const ZVTypedCall<int> call(ZVApiCall(ZVEndpoints::user_near),
+            [](const ZVReply &r) { return r.dataDic().getValidIntValueFromDic("n", -1); });
+        QList<int> seen;
+        vc.send(call, [&](const int &n) { seen << n; });
+        QVERIFY(ZVTest::waitFor([&] { return seen.size() == 1; }));
+        QCOMPARE(seen.first(), 7);
+
+        int forgotten = 0;
+        for (const QString &expected : { QStringLiteral("已注册"), QStringLiteral("网络请求失败") }) {
+            ZVSendOptions options;
+            options.onFailure = vc.failureWithoutRetry(QStringLiteral("网络请求失败"), [&] { ++forgotten; });
+            vc.send(
+                call, [&](const int &n) { seen << n; }, options);
+            QVERIFY(ZVTest::waitFor([&] { return !failurePanelsIn(vc.view()).isEmpty(); }));
+            ZVTest::advance(0.4);
+            ZVWarningView *panel = failurePanelsIn(vc.view()).first();
+            QCOMPARE(message(panel), expected);
+            QCOMPARE(panel->buttons(), QStringList { QStringLiteral("确定") });
+            QTest::mouseClick(button(panel, 0), Qt::LeftButton);
+            ZVTest::advance(0.4);
+            QVERIFY(failurePanelsIn(vc.view()).isEmpty());
+        }
+        QCOMPARE(forgotten, 2);
+        QCOMPARE(seen.size(), 1);
+        QCOMPARE(vc.loads, 0);
+    }
+
     void panelHandlersHearTheButton()
     {
         ZVFrameNavContentViewController vc;
