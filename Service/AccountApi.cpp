@@ -77,9 +77,12 @@ void AccountApi::registerRoutes(ServiceRouter &router)
     router.add(QStringLiteral("Api/user_new"), [this](const ServiceRequest &r) { return userNew(r); });
     router.add(QStringLiteral("Api/user_login"), [this](const ServiceRequest &r) { return userLogin(r); });
     router.add(QStringLiteral("Api/user_pwd"), [this](const ServiceRequest &r) { return userPwd(r); });
-    router.add(QStringLiteral("Api/user_info"), [this](const ServiceRequest &r) { return userInfo(r); });
-    router.add(QStringLiteral("Api/user_update"), [this](const ServiceRequest &r) { return userUpdate(r); });
-    router.add(QStringLiteral("Api/upload_image"), [this](const ServiceRequest &r) { return uploadImage(r); });
+    router.authedAbout(QStringLiteral("Api/user_info"), m_ctx.auth,
+        [this](const Authorizer::Subject &s, const ServiceRequest &r) { return userInfo(s, r); });
+    router.authed(QStringLiteral("Api/user_update"), m_ctx.auth,
+        [this](qint64 caller, const ServiceRequest &r) { return userUpdate(caller, r); });
+    router.authed(QStringLiteral("Api/upload_image"), m_ctx.auth,
+        [this](qint64 caller, const ServiceRequest &r) { return uploadImage(caller, r); });
 }
 
 bool AccountApi::isMobileNumber(const QString &text)
@@ -279,14 +282,10 @@ ServiceReply AccountApi::userPwd(const ServiceRequest &request)
     });
 }
 
-ServiceReply AccountApi::userInfo(const ServiceRequest &request)
+ServiceReply AccountApi::userInfo(const Authorizer::Subject &subject, const ServiceRequest &request)
 {
-    ServiceReply refusal;
-    const auto subject = m_ctx.auth.callerAndSubject(request, &refusal);
-    if (!subject)
-        return refusal;
-    const qint64 caller = subject->caller;
-    const qint64 uid = subject->uid;
+    const qint64 caller = subject.caller;
+    const qint64 uid = subject.uid;
     const auto user = uid == caller ? m_ctx.users.userObject(uid, request.baseUrl(), true)
                                     : m_ctx.users.publicUser(uid, request.baseUrl());
     if (!user)
@@ -294,13 +293,8 @@ ServiceReply AccountApi::userInfo(const ServiceRequest &request)
     return Envelope::ok(*user);
 }
 
-ServiceReply AccountApi::userUpdate(const ServiceRequest &request)
+ServiceReply AccountApi::userUpdate(qint64 caller, const ServiceRequest &request)
 {
-    ServiceReply refusal;
-    const auto uid = m_ctx.auth.requireCaller(request, &refusal);
-    if (!uid)
-        return refusal;
-
     struct Rule {
         int maxLength;
         int low, high; // numbers only
@@ -329,7 +323,7 @@ ServiceReply AccountApi::userUpdate(const ServiceRequest &request)
             QString name = QStringLiteral("");
             if (!text.isEmpty()) {
                 name = ImageStore::nameFrom(text);
-                if (name.isEmpty() || m_ctx.images.ownerOf(name) != uid)
+                if (name.isEmpty() || m_ctx.images.ownerOf(name) != caller)
                     return Envelope::fail(Envelope::BadInput, QStringLiteral("头像图片无效，请重新上传"));
             }
             values.append({ column, name });
@@ -347,13 +341,13 @@ ServiceReply AccountApi::userUpdate(const ServiceRequest &request)
             values.append({ column, text.isNull() ? QStringLiteral("") : text });
         }
     }
-    if (!m_ctx.users.update(*uid, values))
+    if (!m_ctx.users.update(caller, values))
         return Envelope::serverError();
-    const auto user = m_ctx.users.userObject(*uid, request.baseUrl(), true);
+    const auto user = m_ctx.users.userObject(caller, request.baseUrl(), true);
     return user ? Envelope::ok(*user, QStringLiteral("资料保存成功")) : Envelope::serverError();
 }
 
-ServiceReply AccountApi::uploadImage(const ServiceRequest &request)
+ServiceReply AccountApi::uploadImage(qint64 caller, const ServiceRequest &request)
 {
-    return ImageUpload::accept(m_ctx, request, QStringLiteral("avatar"));
+    return ImageUpload::accept(m_ctx, caller, request, QStringLiteral("avatar"));
 }

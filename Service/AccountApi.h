@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Authorizer.h"
 #include "LoginQueue.h"
 #include "PasswordHasher.h"
 #include "ServiceReply.h"
@@ -25,9 +26,9 @@ public:
     ServiceReply userNew(const ServiceRequest &request);
     ServiceReply userLogin(const ServiceRequest &request);
     ServiceReply userPwd(const ServiceRequest &request);
-    ServiceReply userInfo(const ServiceRequest &request);
-    ServiceReply userUpdate(const ServiceRequest &request);
-    ServiceReply uploadImage(const ServiceRequest &request);
+    ServiceReply userInfo(const Authorizer::Subject &subject, const ServiceRequest &request);
+    ServiceReply userUpdate(qint64 caller, const ServiceRequest &request);
+    ServiceReply uploadImage(qint64 caller, const ServiceRequest &request);
 
     static bool isMobileNumber(const QString &text);
     // At shutdown, before the front goes: logins still waiting for their turn are dropped.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "PageRequest.h"
 #include "ServiceReply.h"
 
 #include <functional>
@@ -26,26 +27,29 @@ public:
     // Runs after a chat message was stored.
     void setAfterChat(ChatHook hook) { m_afterChat = std::move(hook); }
 
-    ServiceReply ask(const ServiceRequest &request);
-    ServiceReply myDating(const ServiceRequest &request);
-    ServiceReply datingMe(const ServiceRequest &request);
-    ServiceReply agree(const ServiceRequest &request);
-    ServiceReply refuse(const ServiceRequest &request);
-    ServiceReply start(const ServiceRequest &request);
-    ServiceReply finish(const ServiceRequest &request);
-    ServiceReply failByAsk(const ServiceRequest &request);
-    ServiceReply failByRecv(const ServiceRequest &request);
-    ServiceReply complain(const ServiceRequest &request);
-    ServiceReply chat(const ServiceRequest &request);
-    ServiceReply chatInfo(const ServiceRequest &request);
+    // `page` from 1 and `limit` 1..100 (default 20) of both lists and the chat history.
+    static constexpr int DefaultLimit = 20;
+    static constexpr int MaxLimit = 100;
 
-    // `page` from 1 and `limit` (default 20, at most 100); none with the refusal when malformed.
-    static bool readPaging(const ServiceRequest &request, int *page, int *limit, ServiceReply *refusal);
+    ServiceReply ask(qint64 caller, const ServiceRequest &request);
+    ServiceReply myDating(qint64 caller, const ServiceRequest &request);
+    ServiceReply datingMe(qint64 caller, const ServiceRequest &request);
+    ServiceReply agree(qint64 caller, const ServiceRequest &request);
+    ServiceReply refuse(qint64 caller, const ServiceRequest &request);
+    ServiceReply start(qint64 caller, const ServiceRequest &request);
+    ServiceReply finish(qint64 caller, const ServiceRequest &request);
+    ServiceReply failByAsk(qint64 caller, const ServiceRequest &request);
+    ServiceReply failByRecv(qint64 caller, const ServiceRequest &request);
+    ServiceReply complain(qint64 caller, const ServiceRequest &request);
+    ServiceReply chat(qint64 caller, const ServiceRequest &request);
+    ServiceReply chatInfo(qint64 caller, const ServiceRequest &request);
 
 private:
     enum class Action { Agree, Refuse, Start, Finish };
-    ServiceReply simpleAction(const ServiceRequest &request, Action action);
-    ServiceReply list(const ServiceRequest &request, bool asked);
+    ServiceReply simpleAction(qint64 caller, const ServiceRequest &request, Action action);
+    ServiceReply list(qint64 caller, const ServiceRequest &request, bool asked);
+    // A limit above the maximum is refused here, not cut to it.
+    static std::optional<PageRequest> paging(const ServiceRequest &request);
     void beforeEach();
 
     ServiceContext &m_ctx;

@@ -11,6 +11,7 @@ class SessionStore;
 
 // Who is asking: the user of the request's `usertoken`. Requests that act as a user or
 // read their private data must come from that very user.
+// Routes ask through ServiceRouter::authed and authedAbout.
 class Authorizer {
 public:
     explicit Authorizer(SessionStore &sessions);

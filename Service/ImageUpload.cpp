@@ -1,6 +1,5 @@
 #include "ImageUpload.h"
 
-#include "Authorizer.h"
 #include "Envelope.h"
 #include "ImageStore.h"
 #include "ServiceContext.h"
@@ -8,13 +7,9 @@
 
 #include <QJsonObject>
 
-ServiceReply ImageUpload::accept(ServiceContext &ctx, const ServiceRequest &request, const QString &kind)
+ServiceReply ImageUpload::accept(ServiceContext &ctx, qint64 uid, const ServiceRequest &request, const QString &kind)
 {
-    ServiceReply refusal;
-    const auto uid = ctx.auth.requireCaller(request, &refusal);
-    if (!uid)
-        return refusal;
-    return ServiceReply::later([&ctx, kind, uid = *uid, upload = request.fileData(), base = request.baseUrl()] {
+    return ServiceReply::later([&ctx, kind, uid, upload = request.fileData(), base = request.baseUrl()] {
         const ImageStore::Encoded encoded = ImageStore::encode(upload, false);
         return ServiceReply::Finish([&ctx, kind, uid, encoded, base] {
             if (encoded.problem != ImageStore::Problem::None)

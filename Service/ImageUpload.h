@@ -7,11 +7,11 @@
 class ServiceRequest;
 struct ServiceContext;
 
-// A logged-in user's picture upload (the avatar, a feedback picture): checked and re-encoded
+// A picture upload of the logged-in `uid` (the avatar, a feedback picture): checked and re-encoded
 // on a worker, stored under a generated name on the service thread, answered with its address.
 class ImageUpload {
 public:
     ImageUpload() = delete;
     // `kind` names what the picture is for in the image table ("avatar", "common").
-    static ServiceReply accept(ServiceContext &ctx, const ServiceRequest &request, const QString &kind);
+    static ServiceReply accept(ServiceContext &ctx, qint64 uid, const ServiceRequest &request, const QString &kind);
 };

@@ -12,8 +12,8 @@ public:
     explicit MessageApi(ServiceContext &ctx);
     void registerRoutes(ServiceRouter &router);
 
-    ServiceReply messagePush(const ServiceRequest &request);
-    ServiceReply setPushMsg(const ServiceRequest &request);
+    ServiceReply messagePush(qint64 caller, const ServiceRequest &request);
+    ServiceReply setPushMsg(qint64 caller, const ServiceRequest &request);
 
 private:
     ServiceContext &m_ctx;

@@ -65,32 +65,29 @@ MineApi::MineApi(ServiceContext &ctx, int walletEntry)
 
 void MineApi::registerRoutes(ServiceRouter &router)
 {
-    router.add(QStringLiteral("Api/get_chongzhi_type"), [this](const ServiceRequest &r) { return getChongzhiType(r); });
-    router.add(QStringLiteral("Api/event_info"), [this](const ServiceRequest &r) { return eventInfo(r); });
-    router.add(QStringLiteral("Api/update_profile"), [this](const ServiceRequest &r) { return updateProfile(r); });
-    router.add(QStringLiteral("Api/get_message"), [this](const ServiceRequest &r) { return getMessage(r); });
+    router.authed(QStringLiteral("Api/get_chongzhi_type"), m_ctx.auth,
+        [this](qint64 caller, const ServiceRequest &r) { return getChongzhiType(caller, r); });
+    router.authed(QStringLiteral("Api/event_info"), m_ctx.auth,
+        [this](qint64 caller, const ServiceRequest &r) { return eventInfo(caller, r); });
+    router.authed(QStringLiteral("Api/update_profile"), m_ctx.auth,
+        [this](qint64 caller, const ServiceRequest &r) { return updateProfile(caller, r); });
+    router.authed(QStringLiteral("Api/get_message"), m_ctx.auth,
+        [this](qint64 caller, const ServiceRequest &r) { return getMessage(caller, r); });
 }
 
-ServiceReply MineApi::getChongzhiType(const ServiceRequest &request)
+ServiceReply MineApi::getChongzhiType(qint64, const ServiceRequest &)
 {
-    ServiceReply refusal;
-    if (!m_ctx.auth.requireCaller(request, &refusal))
-        return refusal;
     // The client reads the whole body as one decimal number, not as JSON.
     return Envelope::page("text/plain; charset=utf-8", QByteArray::number(m_walletEntry));
 }
 
-ServiceReply MineApi::eventInfo(const ServiceRequest &request)
+ServiceReply MineApi::eventInfo(qint64 caller, const ServiceRequest &)
 {
-    ServiceReply refusal;
-    const auto uid = m_ctx.auth.requireCaller(request, &refusal);
-    if (!uid)
-        return refusal;
     auto query = m_ctx.db.exec(QStringLiteral("SELECT u.credit, p.save_time, p.city_option, p.sex_option, "
                                               "p.item_option, p.place_option, p.start_time, p.end_time, "
                                               "p.price_option, p.comment, p.hide_profile FROM users u LEFT JOIN "
                                               "profiles p ON p.uid = u.id WHERE u.id = ?"),
-        { *uid });
+        { caller });
     if (!query)
         return Envelope::serverError();
     if (!query->next())
@@ -117,13 +114,8 @@ ServiceReply MineApi::eventInfo(const ServiceRequest &request)
     return Envelope::ok(data);
 }
 
-ServiceReply MineApi::updateProfile(const ServiceRequest &request)
+ServiceReply MineApi::updateProfile(qint64 caller, const ServiceRequest &request)
 {
-    ServiceReply refusal;
-    const auto uid = m_ctx.auth.requireCaller(request, &refusal);
-    if (!uid)
-        return refusal;
-
     // Checked in the order of the screen's own checks, then the fields it sends after them.
     const auto items = chosenNames(request.param(QStringLiteral("item_option")), DatingCatalogue::items());
     if (!items)
@@ -175,22 +167,18 @@ ServiceReply MineApi::updateProfile(const ServiceRequest &request)
                                       "start_time = excluded.start_time, end_time = excluded.end_time, "
                                       "price_option = excluded.price_option, comment = excluded.comment, "
                                       "hide_profile = excluded.hide_profile, save_time = excluded.save_time"),
-            { *uid, text(city), sex, items->join(QLatin1Char(',')), places->join(QLatin1Char(',')), text(startTime),
+            { caller, text(city), sex, items->join(QLatin1Char(',')), places->join(QLatin1Char(',')), text(startTime),
                 text(endTime), price, text(comment), hide.toInt(), m_ctx.clock.nowMs() }))
         return Envelope::serverError();
     return Envelope::ok(QJsonObject(), QStringLiteral("保存成功"));
 }
 
-ServiceReply MineApi::getMessage(const ServiceRequest &request)
+ServiceReply MineApi::getMessage(qint64 caller, const ServiceRequest &request)
 {
-    ServiceReply refusal;
-    const auto uid = m_ctx.auth.requireCaller(request, &refusal);
-    if (!uid)
-        return refusal;
     const auto paging = PageRequest::from(request, 20, 50);
     if (!paging)
         return badInput(QStringLiteral("参数不正确"));
-    const auto notices = m_ctx.notices.list(*uid, paging->offset(), paging->limit);
+    const auto notices = m_ctx.notices.list(caller, paging->offset(), paging->limit);
     if (!notices)
         return Envelope::serverError();
     // The list reads "message" at the top level; data carries it too, like other lists.

@@ -19,10 +19,10 @@ public:
     MineApi(ServiceContext &ctx, int walletEntry);
     void registerRoutes(ServiceRouter &router);
 
-    ServiceReply getChongzhiType(const ServiceRequest &request);
-    ServiceReply eventInfo(const ServiceRequest &request);
-    ServiceReply updateProfile(const ServiceRequest &request);
-    ServiceReply getMessage(const ServiceRequest &request);
+    ServiceReply getChongzhiType(qint64 caller, const ServiceRequest &request);
+    ServiceReply eventInfo(qint64 caller, const ServiceRequest &request);
+    ServiceReply updateProfile(qint64 caller, const ServiceRequest &request);
+    ServiceReply getMessage(qint64 caller, const ServiceRequest &request);
 
 private:
     ServiceContext &m_ctx;

@@ -23,9 +23,10 @@ MoreApi::MoreApi(ServiceContext &ctx, const QString &latestVersion, const QStrin
 void MoreApi::registerRoutes(ServiceRouter &router)
 {
     router.add(QStringLiteral("api/get_last_version"), [this](const ServiceRequest &r) { return getLastVersion(r); });
-    router.add(
-        QStringLiteral("api/upload_common_image"), [this](const ServiceRequest &r) { return uploadCommonImage(r); });
-    router.add(QStringLiteral("Api/feedback"), [this](const ServiceRequest &r) { return feedback(r); });
+    router.authed(QStringLiteral("api/upload_common_image"), m_ctx.auth,
+        [this](qint64 caller, const ServiceRequest &r) { return uploadCommonImage(caller, r); });
+    router.authed(QStringLiteral("Api/feedback"), m_ctx.auth,
+        [this](qint64 caller, const ServiceRequest &r) { return feedback(caller, r); });
 }
 
 qsizetype MoreApi::characterCount(const QString &text)
@@ -57,17 +58,13 @@ ServiceReply MoreApi::getLastVersion(const ServiceRequest &request)
         { { QStringLiteral("url"), url } });
 }
 
-ServiceReply MoreApi::uploadCommonImage(const ServiceRequest &request)
+ServiceReply MoreApi::uploadCommonImage(qint64 caller, const ServiceRequest &request)
 {
-    return ImageUpload::accept(m_ctx, request, QStringLiteral("common"));
+    return ImageUpload::accept(m_ctx, caller, request, QStringLiteral("common"));
 }
 
-ServiceReply MoreApi::feedback(const ServiceRequest &request)
+ServiceReply MoreApi::feedback(qint64 caller, const ServiceRequest &request)
 {
-    ServiceReply refusal;
-    const auto uid = m_ctx.auth.requireCaller(request, &refusal);
-    if (!uid)
-        return refusal;
     // The same checks, in the same order, as the feedback screen makes before sending.
     const QString content = request.param(QStringLiteral("content"));
     if (content.isEmpty())
@@ -86,13 +83,13 @@ ServiceReply MoreApi::feedback(const ServiceRequest &request)
     if (!img.isEmpty()) {
         const QString name = ImageStore::nameFrom(img);
         const auto owner = name.isEmpty() ? std::nullopt : m_ctx.images.ownerOf(name);
-        if (!owner || *owner != *uid)
+        if (!owner || *owner != caller)
             return Envelope::fail(Envelope::BadInput, QStringLiteral("反馈图片无效，请重新上传"));
         image = name;
     }
     const qint64 id = m_ctx.db.insert(
         QStringLiteral("INSERT INTO feedback (uid, content, contact, image, create_time) VALUES (?, ?, ?, ?, ?)"),
-        { *uid, content, contact, image, m_ctx.clock.nowMs() });
+        { caller, content, contact, image, m_ctx.clock.nowMs() });
     if (id < 0)
         return Envelope::serverError();
     return Envelope::ok(QJsonObject(), QStringLiteral("感谢您的反馈"));

@@ -19,8 +19,8 @@ public:
     void registerRoutes(ServiceRouter &router);
 
     ServiceReply getLastVersion(const ServiceRequest &request);
-    ServiceReply uploadCommonImage(const ServiceRequest &request);
-    ServiceReply feedback(const ServiceRequest &request);
+    ServiceReply uploadCommonImage(qint64 caller, const ServiceRequest &request);
+    ServiceReply feedback(qint64 caller, const ServiceRequest &request);
 
     // Characters as people count them: code points, so a character outside the BMP is one.
     static qsizetype characterCount(const QString &text);

@@ -3,7 +3,8 @@
 #include "Authorizer.h"
 #include "ServiceRequest.h"
 
-std::optional<PageRequest> PageRequest::from(const ServiceRequest &request, int defaultLimit, int maxLimit)
+std::optional<PageRequest> PageRequest::from(
+    const ServiceRequest &request, int defaultLimit, int maxLimit, AboveMax aboveMax)
 {
     PageRequest paging;
     paging.limit = defaultLimit;
@@ -17,7 +18,7 @@ std::optional<PageRequest> PageRequest::from(const ServiceRequest &request, int 
     }
     if (!limit.isEmpty()) {
         const auto value = Authorizer::parseId(limit);
-        if (!value)
+        if (!value || (aboveMax == AboveMax::Refuse && *value > maxLimit))
             return std::nullopt;
         paging.limit = int(std::min<qint64>(*value, maxLimit));
     }

@@ -64,20 +64,23 @@ PeopleApi::PeopleApi(ServiceContext &ctx)
 
 void PeopleApi::registerRoutes(ServiceRouter &router)
 {
-    router.add(QStringLiteral("Api/user_near"), [this](const ServiceRequest &r) { return userNear(r); });
-    router.add(QStringLiteral("Api/is_friend"), [this](const ServiceRequest &r) { return isFriend(r); });
-    router.add(QStringLiteral("Api/friend_new"), [this](const ServiceRequest &r) { return friendNew(r); });
-    router.add(QStringLiteral("Api/friend_del"), [this](const ServiceRequest &r) { return friendDel(r); });
-    router.add(QStringLiteral("Api/friend_list"), [this](const ServiceRequest &r) { return friendList(r); });
-    router.add(QStringLiteral("Api/report_new"), [this](const ServiceRequest &r) { return reportNew(r); });
+    router.authed(QStringLiteral("Api/user_near"), m_ctx.auth,
+        [this](qint64 caller, const ServiceRequest &r) { return userNear(caller, r); });
+    router.authed(QStringLiteral("Api/is_friend"), m_ctx.auth,
+        [this](qint64 caller, const ServiceRequest &r) { return isFriend(caller, r); });
+    router.authed(QStringLiteral("Api/friend_new"), m_ctx.auth,
+        [this](qint64 caller, const ServiceRequest &r) { return friendNew(caller, r); });
+    router.authed(QStringLiteral("Api/friend_del"), m_ctx.auth,
+        [this](qint64 caller, const ServiceRequest &r) { return friendDel(caller, r); });
+    router.authed(QStringLiteral("Api/friend_list"), m_ctx.auth,
+        [this](qint64 caller, const ServiceRequest &r) { return friendList(caller, r); });
+    router.authed(
+        QStringLiteral("Api/report_new"), m_ctx.auth,
+        [this](qint64 caller, const ServiceRequest &r) { return reportNew(caller, r); }, QStringLiteral("uid_report"));
 }
 
-ServiceReply PeopleApi::userNear(const ServiceRequest &request)
+ServiceReply PeopleApi::userNear(qint64 caller, const ServiceRequest &request)
 {
-    ServiceReply refusal;
-    const auto uid = m_ctx.auth.requireCaller(request, &refusal);
-    if (!uid)
-        return refusal;
     const auto paging = PageRequest::from(request, DefaultLimit, MaxLimit);
     if (!paging)
         return badParams();
@@ -93,7 +96,7 @@ ServiceReply PeopleApi::userNear(const ServiceRequest &request)
     }
 
     PeopleFinder::Filter filter;
-    filter.exclude = *uid;
+    filter.exclude = caller;
     if (!optionalChoice(request.param(QStringLiteral("sex")), 1, &filter.sex))
         return Envelope::fail(Envelope::BadInput, QStringLiteral("性别条件不正确"));
     if (!optionalChoice(request.param(QStringLiteral("age_area")), 3, &filter.ageArea))
@@ -107,7 +110,7 @@ ServiceReply PeopleApi::userNear(const ServiceRequest &request)
     // One write for both, and none for the position when paging from the same place.
     if (!m_ctx.db.transaction())
         return Envelope::serverError();
-    const bool stored = (!lat || m_ctx.users.setPosition(*uid, *lat, *lng)) && m_ctx.users.touchActive(*uid);
+    const bool stored = (!lat || m_ctx.users.setPosition(caller, *lat, *lng)) && m_ctx.users.touchActive(caller);
     if (!stored || !m_ctx.db.commit()) {
         m_ctx.db.rollback();
         return Envelope::serverError();
@@ -124,81 +127,65 @@ ServiceReply PeopleApi::userNear(const ServiceRequest &request)
     return Envelope::ok(people);
 }
 
-ServiceReply PeopleApi::isFriend(const ServiceRequest &request)
+ServiceReply PeopleApi::isFriend(qint64 caller, const ServiceRequest &request)
 {
-    ServiceReply refusal;
-    const auto uid = m_ctx.auth.requireCaller(request, &refusal);
-    if (!uid)
-        return refusal;
     const auto fid = Authorizer::parseId(request.param(Fid));
     if (!fid)
         return Envelope::fail(Envelope::BadInput, QStringLiteral("用户编号不正确"));
     if (!m_ctx.users.exists(*fid))
         return unknownUser();
     const QVariant found
-        = m_ctx.db.scalar(QStringLiteral("SELECT 1 FROM follows WHERE uid = ? AND fid = ?"), { *uid, *fid });
+        = m_ctx.db.scalar(QStringLiteral("SELECT 1 FROM follows WHERE uid = ? AND fid = ?"), { caller, *fid });
     const QString answer = found.isValid() ? QStringLiteral("1") : QStringLiteral("0");
     return Envelope::ok(QJsonObject { { QStringLiteral("is_friend"), answer } }, QStringLiteral("成功"),
         { { QStringLiteral("is_friend"), answer } });
 }
 
-ServiceReply PeopleApi::friendNew(const ServiceRequest &request)
+ServiceReply PeopleApi::friendNew(qint64 caller, const ServiceRequest &request)
 {
-    ServiceReply refusal;
-    const auto uid = m_ctx.auth.requireCaller(request, &refusal);
-    if (!uid)
-        return refusal;
     const auto fid = Authorizer::parseId(request.param(Fid));
     if (!fid)
         return Envelope::fail(Envelope::BadInput, QStringLiteral("用户编号不正确"));
-    if (*fid == *uid)
+    if (*fid == caller)
         return Envelope::fail(Envelope::Refused, QStringLiteral("不能关注自己"));
     if (!m_ctx.users.exists(*fid))
         return unknownUser();
     auto insert = m_ctx.db.exec(QStringLiteral("INSERT INTO follows (uid, fid, create_time) VALUES (?, ?, ?) "
                                                "ON CONFLICT (uid, fid) DO NOTHING"),
-        { *uid, *fid, m_ctx.clock.nowMs() });
+        { caller, *fid, m_ctx.clock.nowMs() });
     if (!insert)
         return Envelope::serverError();
     // Following again keeps the one follow and tells nobody twice.
     if (insert->numRowsAffected() > 0) {
-        const auto follower = m_ctx.users.publicUser(*uid, request.baseUrl());
+        const auto follower = m_ctx.users.publicUser(caller, request.baseUrl());
         const QString name = follower ? follower->value(QStringLiteral("nickname")).toString() : QString();
         const QString msg
             = name.isEmpty() ? QStringLiteral("有新的用户关注了你") : QStringLiteral("%1 关注了你").arg(name);
         NoticeQueue::Details details;
-        details.other = *uid;
+        details.other = caller;
         details.type = QStringLiteral("follow");
         details.objectType = QStringLiteral("user");
-        details.objectId = QString::number(*uid);
+        details.objectId = QString::number(caller);
         m_ctx.notices.queue(*fid, msg, details);
     }
     return Envelope::ok(QJsonObject(), QStringLiteral("关注成功"));
 }
 
-ServiceReply PeopleApi::friendDel(const ServiceRequest &request)
+ServiceReply PeopleApi::friendDel(qint64 caller, const ServiceRequest &request)
 {
-    ServiceReply refusal;
-    const auto uid = m_ctx.auth.requireCaller(request, &refusal);
-    if (!uid)
-        return refusal;
     const auto fid = Authorizer::parseId(request.param(Fid));
     if (!fid)
         return Envelope::fail(Envelope::BadInput, QStringLiteral("用户编号不正确"));
     // Unfollowing someone not followed leaves the same state behind: no error.
-    if (!m_ctx.db.exec(QStringLiteral("DELETE FROM follows WHERE uid = ? AND fid = ?"), { *uid, *fid }))
+    if (!m_ctx.db.exec(QStringLiteral("DELETE FROM follows WHERE uid = ? AND fid = ?"), { caller, *fid }))
         return Envelope::serverError();
     return Envelope::ok(QJsonObject(), QStringLiteral("已取消关注"));
 }
 
-ServiceReply PeopleApi::friendList(const ServiceRequest &request)
+ServiceReply PeopleApi::friendList(qint64 caller, const ServiceRequest &request)
 {
-    ServiceReply refusal;
-    const auto uid = m_ctx.auth.requireCaller(request, &refusal);
-    if (!uid)
-        return refusal;
     auto query = m_ctx.db.exec(
-        QStringLiteral("SELECT id, fid, create_time FROM follows WHERE uid = ? ORDER BY id DESC"), { *uid });
+        QStringLiteral("SELECT id, fid, create_time FROM follows WHERE uid = ? ORDER BY id DESC"), { caller });
     if (!query)
         return Envelope::serverError();
     struct Follow {
@@ -220,22 +207,18 @@ ServiceReply PeopleApi::friendList(const ServiceRequest &request)
         if (user == users.constEnd())
             continue;
         list.append(QJsonObject { { QStringLiteral("id"), QString::number(follow.id) },
-            { QStringLiteral("uid"), QString::number(*uid) }, { QStringLiteral("fid"), QString::number(follow.fid) },
+            { QStringLiteral("uid"), QString::number(caller) }, { QStringLiteral("fid"), QString::number(follow.fid) },
             { QStringLiteral("create_time"), follow.createTime }, { QStringLiteral("user"), user.value() } });
     }
     return Envelope::ok(list);
 }
 
-ServiceReply PeopleApi::reportNew(const ServiceRequest &request)
+ServiceReply PeopleApi::reportNew(qint64 caller, const ServiceRequest &request)
 {
-    ServiceReply refusal;
-    const auto uid = m_ctx.auth.requireCaller(request, &refusal, QStringLiteral("uid_report"));
-    if (!uid)
-        return refusal;
     const auto reported = Authorizer::parseId(request.param(QStringLiteral("uid_be_reported")));
     if (!reported)
         return Envelope::fail(Envelope::BadInput, QStringLiteral("用户编号不正确"));
-    if (*reported == *uid)
+    if (*reported == caller)
         return Envelope::fail(Envelope::Refused, QStringLiteral("不能举报自己"));
     if (!m_ctx.users.exists(*reported))
         return unknownUser();
@@ -243,10 +226,10 @@ ServiceReply PeopleApi::reportNew(const ServiceRequest &request)
     // A repeat within a day is thanked like the first but adds nothing for the operator.
     const QVariant recent = m_ctx.db.scalar(
         QStringLiteral("SELECT 1 FROM reports WHERE reporter = ? AND reported = ? AND create_time > ?"),
-        { *uid, *reported, now - ReportWindowMs });
+        { caller, *reported, now - ReportWindowMs });
     if (!recent.isValid()
         && m_ctx.db.insert(QStringLiteral("INSERT INTO reports (reporter, reported, create_time) VALUES (?, ?, ?)"),
-               { *uid, *reported, now })
+               { caller, *reported, now })
             < 0)
         return Envelope::serverError();
     return Envelope::ok(QJsonObject(), QStringLiteral("举报成功"));

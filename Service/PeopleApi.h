@@ -16,12 +16,12 @@ public:
     explicit PeopleApi(ServiceContext &ctx);
     void registerRoutes(ServiceRouter &router);
 
-    ServiceReply userNear(const ServiceRequest &request);
-    ServiceReply isFriend(const ServiceRequest &request);
-    ServiceReply friendNew(const ServiceRequest &request);
-    ServiceReply friendDel(const ServiceRequest &request);
-    ServiceReply friendList(const ServiceRequest &request);
-    ServiceReply reportNew(const ServiceRequest &request);
+    ServiceReply userNear(qint64 caller, const ServiceRequest &request);
+    ServiceReply isFriend(qint64 caller, const ServiceRequest &request);
+    ServiceReply friendNew(qint64 caller, const ServiceRequest &request);
+    ServiceReply friendDel(qint64 caller, const ServiceRequest &request);
+    ServiceReply friendList(qint64 caller, const ServiceRequest &request);
+    ServiceReply reportNew(qint64 caller, const ServiceRequest &request);
 
 private:
     ServiceContext &m_ctx;

@@ -21,18 +21,17 @@ PhotoApi::PhotoApi(ServiceContext &ctx)
 
 void PhotoApi::registerRoutes(ServiceRouter &router)
 {
-    router.add(QStringLiteral("Api/photo_load"), [this](const ServiceRequest &r) { return photoLoad(r); });
-    router.add(QStringLiteral("Api/photo_upload"), [this](const ServiceRequest &r) { return photoUpload(r); });
-    router.add(QStringLiteral("Api/photo_delete"), [this](const ServiceRequest &r) { return photoDelete(r); });
+    router.authedAbout(QStringLiteral("Api/photo_load"), m_ctx.auth,
+        [this](const Authorizer::Subject &s, const ServiceRequest &r) { return photoLoad(s, r); });
+    router.authed(QStringLiteral("Api/photo_upload"), m_ctx.auth,
+        [this](qint64 caller, const ServiceRequest &r) { return photoUpload(caller, r); });
+    router.authed(QStringLiteral("Api/photo_delete"), m_ctx.auth,
+        [this](qint64 caller, const ServiceRequest &r) { return photoDelete(caller, r); });
 }
 
-ServiceReply PhotoApi::photoLoad(const ServiceRequest &request)
+ServiceReply PhotoApi::photoLoad(const Authorizer::Subject &subject, const ServiceRequest &request)
 {
-    ServiceReply refusal;
-    const auto subject = m_ctx.auth.callerAndSubject(request, &refusal);
-    if (!subject)
-        return refusal;
-    const qint64 uid = subject->uid;
+    const qint64 uid = subject.uid;
     if (!m_ctx.users.exists(uid))
         return Envelope::fail(Envelope::NotFound, QStringLiteral("用户不存在"));
 
@@ -75,15 +74,11 @@ ServiceReply PhotoApi::photoLoad(const ServiceRequest &request)
     return Envelope::ok(photos);
 }
 
-ServiceReply PhotoApi::photoUpload(const ServiceRequest &request)
+ServiceReply PhotoApi::photoUpload(qint64 caller, const ServiceRequest &request)
 {
-    ServiceReply refusal;
-    const auto uid = m_ctx.auth.requireCaller(request, &refusal);
-    if (!uid)
-        return refusal;
-    return ServiceReply::later([this, uid = *uid, upload = request.fileData(), base = request.baseUrl()] {
+    return ServiceReply::later([this, caller, upload = request.fileData(), base = request.baseUrl()] {
         const ImageStore::Encoded encoded = ImageStore::encode(upload, true);
-        return ServiceReply::Finish([this, uid, encoded, base] { return storePhoto(uid, encoded, base); });
+        return ServiceReply::Finish([this, caller, encoded, base] { return storePhoto(caller, encoded, base); });
     });
 }
 
@@ -111,12 +106,8 @@ ServiceReply PhotoApi::storePhoto(qint64 uid, const ImageStore::Encoded &encoded
     return Envelope::ok(data, QStringLiteral("上传成功"), { { QStringLiteral("insert_id"), QString::number(id) } });
 }
 
-ServiceReply PhotoApi::photoDelete(const ServiceRequest &request)
+ServiceReply PhotoApi::photoDelete(qint64 caller, const ServiceRequest &request)
 {
-    ServiceReply refusal;
-    const auto uid = m_ctx.auth.requireCaller(request, &refusal);
-    if (!uid)
-        return refusal;
     const auto photoId = Authorizer::parseId(request.param(QStringLiteral("insert_id")));
     if (!photoId)
         return Envelope::fail(Envelope::BadInput, QStringLiteral("照片编号不正确"));
@@ -130,9 +121,9 @@ ServiceReply PhotoApi::photoDelete(const ServiceRequest &request)
     const QString big = query->value(1).toString();
     const QString small = query->value(2).toString();
     query->finish();
-    if (owner != *uid)
+    if (owner != caller)
         return Envelope::fail(Envelope::Forbidden, QStringLiteral("不能删除别人的照片"));
-    if (!m_ctx.db.exec(QStringLiteral("DELETE FROM photos WHERE id = ? AND uid = ?"), { *photoId, *uid }))
+    if (!m_ctx.db.exec(QStringLiteral("DELETE FROM photos WHERE id = ? AND uid = ?"), { *photoId, caller }))
         return Envelope::serverError();
     m_ctx.images.remove(big);
     m_ctx.images.remove(small);

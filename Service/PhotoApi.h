@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Authorizer.h"
 #include "ImageStore.h"
 #include "ServiceReply.h"
 
@@ -16,9 +17,9 @@ public:
     explicit PhotoApi(ServiceContext &ctx);
     void registerRoutes(ServiceRouter &router);
 
-    ServiceReply photoLoad(const ServiceRequest &request);
-    ServiceReply photoUpload(const ServiceRequest &request);
-    ServiceReply photoDelete(const ServiceRequest &request);
+    ServiceReply photoLoad(const Authorizer::Subject &subject, const ServiceRequest &request);
+    ServiceReply photoUpload(qint64 caller, const ServiceRequest &request);
+    ServiceReply photoDelete(qint64 caller, const ServiceRequest &request);
 
 private:
     ServiceReply storePhoto(qint64 uid, const ImageStore::Encoded &encoded, const QString &base);

@@ -12,6 +12,30 @@ void ServiceRouter::addPrefix(const QString &prefix, Handler handler)
     m_prefixes.append({ prefix, std::move(handler) });
 }
 
+void ServiceRouter::authed(const QString &path, Authorizer &auth, AuthedHandler handler, const QString &namedParam)
+{
+    add(path, authedHandler(auth, std::move(handler), namedParam));
+}
+
+void ServiceRouter::authedAbout(
+    const QString &path, Authorizer &auth, SubjectHandler handler, const QString &namedParam)
+{
+    add(path, [&auth, handler = std::move(handler), namedParam](const ServiceRequest &request) {
+        ServiceReply refusal;
+        const auto subject = auth.callerAndSubject(request, &refusal, namedParam);
+        return subject ? handler(*subject, request) : refusal;
+    });
+}
+
+ServiceRouter::Handler ServiceRouter::authedHandler(Authorizer &auth, AuthedHandler handler, const QString &namedParam)
+{
+    return [&auth, handler = std::move(handler), namedParam](const ServiceRequest &request) {
+        ServiceReply refusal;
+        const auto caller = auth.requireCaller(request, &refusal, namedParam);
+        return caller ? handler(*caller, request) : refusal;
+    };
+}
+
 ServiceReply ServiceRouter::dispatch(const ServiceRequest &request) const
 {
     if (request.method() == ServiceRequest::Method::Other)

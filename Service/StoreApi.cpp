@@ -29,17 +29,18 @@ StoreApi::StoreApi(ServiceContext &ctx, StoreNotifications &notifications)
 
 void StoreApi::registerRoutes(ServiceRouter &router)
 {
-    router.add(QStringLiteral("appstore/purchase"), [this](const ServiceRequest &r) { return purchase(r); });
+    const auto buy = ServiceRouter::authedHandler(
+        m_ctx.auth, [this](qint64 caller, const ServiceRequest &r) { return purchase(caller, r); });
+    // Only a POST is a purchase: any other method is refused before the caller is asked for.
+    router.add(QStringLiteral("appstore/purchase"), [buy](const ServiceRequest &r) {
+        if (r.method() != ServiceRequest::Method::Post)
+            return Envelope::methodNotAllowed();
+        return buy(r);
+    });
 }
 
-ServiceReply StoreApi::purchase(const ServiceRequest &request)
+ServiceReply StoreApi::purchase(qint64 caller, const ServiceRequest &request)
 {
-    if (request.method() != ServiceRequest::Method::Post)
-        return Envelope::methodNotAllowed();
-    ServiceReply refusal;
-    const auto uid = m_ctx.auth.requireCaller(request, &refusal);
-    if (!uid)
-        return refusal;
     const QString product = request.param(QStringLiteral("product_id"));
     const auto coins = packCoins(product);
     if (!coins)
@@ -60,7 +61,7 @@ ServiceReply StoreApi::purchase(const ServiceRequest &request)
     // A purchase sent again (same buyer, same purchase id) is the one already made.
     auto known = m_ctx.db.exec(QStringLiteral("SELECT transaction_id, product_id, quantity, coins FROM "
                                               "store_transactions WHERE uid = ? AND purchase_id = ?"),
-        { *uid, purchaseId });
+        { caller, purchaseId });
     if (!known)
         return Envelope::serverError();
     QString transaction;
@@ -75,7 +76,7 @@ ServiceReply StoreApi::purchase(const ServiceRequest &request)
         transaction = QString::fromLatin1(ServiceCrypto::randomBytes(16).toHex());
         if (m_ctx.db.insert(QStringLiteral("INSERT INTO store_transactions (transaction_id, uid, purchase_id, "
                                            "product_id, quantity, coins, purchase_time) VALUES (?, ?, ?, ?, ?, ?, ?)"),
-                { transaction, *uid, purchaseId, product, quantity, total, m_ctx.clock.nowMs() })
+                { transaction, caller, purchaseId, product, quantity, total, m_ctx.clock.nowMs() })
             < 0)
             return Envelope::serverError();
     }

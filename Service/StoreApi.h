@@ -30,7 +30,7 @@ public:
     StoreApi(ServiceContext &ctx, StoreNotifications &notifications);
     void registerRoutes(ServiceRouter &router);
 
-    ServiceReply purchase(const ServiceRequest &request);
+    ServiceReply purchase(qint64 caller, const ServiceRequest &request);
 
 private:
     ServiceContext &m_ctx;

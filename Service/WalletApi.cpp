@@ -40,7 +40,8 @@ WalletApi::WalletApi(ServiceContext &ctx, Ledger &ledger)
 
 void WalletApi::registerRoutes(ServiceRouter &router)
 {
-    router.add(QStringLiteral("Api/coins_by_uid"), [this](const ServiceRequest &r) { return coinsByUid(r); });
+    router.authed(QStringLiteral("Api/coins_by_uid"), m_ctx.auth,
+        [this](qint64 caller, const ServiceRequest &r) { return coinsByUid(caller, r); });
     router.add(QStringLiteral("Api/pay"), [this](const ServiceRequest &r) { return pay(r); });
 }
 
@@ -50,15 +51,11 @@ void WalletApi::registerDevRoutes(ServiceRouter &router)
     router.add(QStringLiteral("dev/price"), [this](const ServiceRequest &r) { return devPrice(r); });
 }
 
-ServiceReply WalletApi::coinsByUid(const ServiceRequest &request)
+ServiceReply WalletApi::coinsByUid(qint64 caller, const ServiceRequest &)
 {
-    ServiceReply refusal;
-    const auto uid = m_ctx.auth.requireCaller(request, &refusal);
-    if (!uid)
-        return refusal;
-    const qint64 coins = m_ledger.userBalance(*uid);
+    const qint64 coins = m_ledger.userBalance(caller);
     return Envelope::ok(
-        QJsonObject { { QStringLiteral("uid"), QString::number(*uid) }, { QStringLiteral("coins"), coins } },
+        QJsonObject { { QStringLiteral("uid"), QString::number(caller) }, { QStringLiteral("coins"), coins } },
         QString());
 }
 

@@ -26,7 +26,7 @@ public:
     // --dev only: credit coins to a user and set a user's price, for tests.
     void registerDevRoutes(ServiceRouter &router);
 
-    ServiceReply coinsByUid(const ServiceRequest &request);
+    ServiceReply coinsByUid(qint64 caller, const ServiceRequest &request);
     ServiceReply pay(const ServiceRequest &request);
     ServiceReply devCoins(const ServiceRequest &request);
     ServiceReply devPrice(const ServiceRequest &request);

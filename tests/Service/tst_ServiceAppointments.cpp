@@ -638,6 +638,18 @@ private Q_SLOTS:
                      { { QStringLiteral("uid"), asker.uid }, { QStringLiteral("limit"), QStringLiteral("x") } },
                      asker.token)),
             2);
+        // A limit above 100 is refused here, not cut to the maximum as the people list does.
+        QCOMPARE(status(service->post(QStringLiteral("Api/user_my_dating"),
+                     { { QStringLiteral("uid"), asker.uid }, { QStringLiteral("limit"), QStringLiteral("101") } },
+                     asker.token)),
+            2);
+        // Spaces around the numbers are ignored, as in every paged list.
+        const QJsonObject padded = service->post(QStringLiteral("Api/user_my_dating"),
+            { { QStringLiteral("uid"), asker.uid }, { QStringLiteral("page"), QStringLiteral(" 2") },
+                { QStringLiteral("limit"), QStringLiteral("2 ") } },
+            asker.token);
+        QCOMPARE(status(padded), 0);
+        QCOMPARE(padded.value(QStringLiteral("data")).toArray().size(), 1);
     }
 
     void chatBetweenThePartiesOnly()

@@ -81,6 +81,80 @@ private Q_SLOTS:
         QCOMPARE(reply.httpStatus, served ? 200 : 404);
     }
 
+    // Every route for a logged-in caller refuses before its handler runs: 10 without a live
+    // session, 11 when the parameter that names the caller names someone else; the routes
+    // that read about anyone refuse a malformed id (2). A few check something first.
+    void authedRoutesRefuseBeforeTheirHandlers_data()
+    {
+        QTest::addColumn<QByteArray>("method");
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("name"); // a parameter to send, none when empty
+        QTest::addColumn<QString>("value"); // "other": another user's id
+        QTest::addColumn<bool>("signedIn");
+        QTest::addColumn<int>("httpStatus");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("info");
+        const QString loginRequired = QStringLiteral("登录已失效，请重新登录");
+        const QString forbidden = QStringLiteral("无权进行此操作");
+        const QString uid = QStringLiteral("uid");
+        const QString other = QStringLiteral("other");
+        const QList<QPair<const char *, const char *>> named
+            = { { "Api/user_update", "uid" }, { "Api/upload_image", "uid" }, { "api/message_push", "uid" },
+                  { "api/set_push_msg", "uid" }, { "Api/get_chongzhi_type", "uid" }, { "Api/event_info", "uid" },
+                  { "Api/update_profile", "uid" }, { "Api/get_message", "uid" }, { "api/upload_common_image", "uid" },
+                  { "Api/feedback", "uid" }, { "Api/user_near", "uid" }, { "Api/is_friend", "uid" },
+                  { "Api/friend_new", "uid" }, { "Api/friend_del", "uid" }, { "Api/friend_list", "uid" },
+                  { "Api/report_new", "uid_report" }, { "Api/photo_upload", "uid" }, { "Api/photo_delete", "uid" },
+                  { "Api/coins_by_uid", "uid" }, { "Api/dating_event_ask", "uid_ask" }, { "Api/user_my_dating", "uid" },
+                  { "Api/user_dating_me", "uid" }, { "api/dating_agree", "uid" }, { "api/dating_refuse", "uid" },
+                  { "api/dating_start", "uid" }, { "api/dating_finish", "uid" }, { "api/dating_failByAsk", "uid_ask" },
+                  { "Api/dating_failByRecv", "uid" }, { "Api/complain_user", "uid" }, { "Api/chat", "uid_to" },
+                  { "Api/chat_info", "uid" }, { "appstore/purchase", "uid" } };
+        for (const auto &[path, name] : named) {
+            // The chat refuses a request without its writer (`uid_to`) first.
+            const QString needed = QLatin1String(path) == QLatin1String("Api/chat") ? QLatin1String(name) : QString();
+            QTest::addRow("%s: no session", path) << QByteArray("POST") << QString::fromLatin1(path) << needed << other
+                                                  << false << 200 << 10 << loginRequired;
+            QTest::addRow("%s: %s of another", path, name)
+                << QByteArray("POST") << QString::fromLatin1(path) << QString::fromLatin1(name) << other << true << 200
+                << 11 << forbidden;
+        }
+        for (const char *path : { "Api/user_info", "Api/photo_load" }) {
+            QTest::addRow("%s: no session", path) << QByteArray("POST") << QString::fromLatin1(path) << uid << other
+                                                  << false << 200 << 10 << loginRequired;
+            QTest::addRow("%s: malformed uid", path)
+                << QByteArray("POST") << QString::fromLatin1(path) << uid << QStringLiteral("1x") << true << 200 << 2
+                << QStringLiteral("用户编号不正确");
+        }
+        QTest::newRow("chat without its writer, no session")
+            << QByteArray("POST") << "Api/chat" << QString() << QString() << false << 200 << 2
+            << QStringLiteral("参数不正确");
+        QTest::newRow("purchase by GET, no session")
+            << QByteArray("GET") << "appstore/purchase" << QString() << QString() << false << 405 << 2
+            << QStringLiteral("不支持的请求方式");
+    }
+    void authedRoutesRefuseBeforeTheirHandlers()
+    {
+        QFETCH(QByteArray, method);
+        QFETCH(QString, path);
+        QFETCH(QString, name);
+        QFETCH(QString, value);
+        QFETCH(bool, signedIn);
+        QFETCH(int, httpStatus);
+        QFETCH(int, status);
+        QFETCH(QString, info);
+        QString query = ZVServiceFixture::commonQuery(signedIn ? account.token : QString());
+        if (!name.isEmpty()) {
+            const QString given
+                = value == QLatin1String("other") ? QString::number(account.uid.toLongLong() + 1) : value;
+            query += QStringLiteral("&%1=%2").arg(name, given);
+        }
+        const auto reply = service->request(method, path + QLatin1Char('?') + query);
+        QCOMPARE(reply.httpStatus, httpStatus);
+        QCOMPARE(reply.status(), status);
+        QCOMPARE(reply.json.value(QStringLiteral("info")).toString(), info);
+    }
+
     void readsParametersFromQueryAndBody()
     {
         const QString base = QStringLiteral("Api/user_update?") + ZVServiceFixture::commonQuery(account.token)
