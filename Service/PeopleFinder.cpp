@@ -56,7 +56,9 @@ QString filterSql(const PeopleFinder::Filter &filter, QVariantList *binds)
     return sql;
 }
 
-const QString FromBox = QStringLiteral(" FROM user_positions g JOIN users u ON u.id = g.id LEFT JOIN profiles p ON "
+// SQLite takes the left side of a CROSS JOIN as the outer loop: the box in the R*Tree drives,
+// never the filters' indexes on users (which would visit everyone in a city to probe the box).
+const QString FromBox = QStringLiteral(" FROM user_positions g CROSS JOIN users u ON u.id = g.id LEFT JOIN profiles p ON "
                                        "p.uid = u.id WHERE g.max_lat >= ? AND g.min_lat <= ? AND g.max_lng >= ? AND "
                                        "g.min_lng <= ?");
 
