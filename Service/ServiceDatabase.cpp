@@ -457,8 +457,10 @@ bool ServiceDatabase::open(const QString &location, QString *error)
     m_instanceId = QStringLiteral("zelvo-service-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
     m_connection = m_instanceId;
     if (!database().isOpen()) {
-        if (error)
+        if (error) {
+            QMutexLocker locker(&m_statementsMutex);
             *error = m_openError;
+        }
         close();
         return false;
     }
@@ -523,7 +525,10 @@ QSqlDatabase ServiceDatabase::database()
         m_engine == Engine::SQLite ? QStringLiteral("QSQLITE") : QStringLiteral("QPSQL"), name);
     QString error;
     if (!configure(db, &error)) {
-        m_openError = error;
+        {
+            QMutexLocker locker(&m_statementsMutex);
+            m_openError = error;
+        }
         std::fprintf(stderr, "zelvo-service: cannot open the database: %s\n", qPrintable(error));
         db.close();
     }
@@ -566,6 +571,27 @@ void ServiceDatabase::close()
         QSqlDatabase::removeDatabase(name);
     }
     m_connection.clear();
+}
+
+void ServiceDatabase::closeThreadConnection()
+{
+    if (m_connection.isEmpty())
+        return;
+    const QString name = threadConnectionName();
+    if (!QSqlDatabase::contains(name))
+        return;
+    QHash<QString, Statement> statements;
+    {
+        QMutexLocker locker(&m_statementsMutex);
+        statements = m_statements.take(name);
+    }
+    statements.clear();
+    {
+        QSqlDatabase db = QSqlDatabase::database(name, false);
+        if (db.isOpen())
+            db.close();
+    }
+    QSqlDatabase::removeDatabase(name);
 }
 
 bool ServiceDatabase::isOpen() const
