@@ -15,6 +15,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
+#include <sqlite3.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
@@ -426,6 +427,19 @@ thread_local bool lastRetryable = false;
 thread_local bool inTransaction = false;
 thread_local bool failedInTransaction = false;
 thread_local bool brokenTransaction = false;
+// This thread holds the SQLite writer's turn (ServiceDatabase::m_writer).
+thread_local bool holdsWriter = false;
+
+// A change that takes SQLite's write lock by itself (outside a transaction).
+bool isChange(const QString &sql)
+{
+    const QStringView text = QStringView(sql).trimmed();
+    for (const char *word : { "INSERT", "UPDATE", "DELETE", "REPLACE" }) {
+        if (text.startsWith(QLatin1String(word), Qt::CaseInsensitive))
+            return true;
+    }
+    return false;
+}
 
 // Keeps migrations of instances starting together one after the other.
 constexpr qint64 MigrationLockKey = 0x7a656c766f01;
@@ -450,6 +464,14 @@ QString ServiceDatabase::threadConnectionName() const
 bool ServiceDatabase::open(const QString &location, QString *error)
 {
     close();
+    // Counting every allocation takes one mutex of the whole library, for every connection:
+    // the handler threads would take turns at malloc. Only possible before SQLite starts,
+    // which is before the first connection of the process.
+    static const bool uncounted = [] {
+        sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
+        return true;
+    }();
+    Q_UNUSED(uncounted);
     if (!isPostgresUrl(location) && !makeOwnerOnly(location, error))
         return false;
     m_location = location;
@@ -476,7 +498,7 @@ bool ServiceDatabase::configure(QSqlDatabase &db, QString *error)
     };
     if (m_engine == Engine::SQLite) {
         db.setDatabaseName(m_location);
-        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
+        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(BusyTimeoutMs));
         if (!db.open())
             return fail(db.lastError().text());
         // Sorting in memory and a larger cache keep list queries (people nearby) off the disk.
@@ -662,7 +684,43 @@ bool ServiceDatabase::migrate(QString *error)
     return ok;
 }
 
+bool ServiceDatabase::takeWriterTurn()
+{
+    if (holdsWriter)
+        return false;
+    // Past the busy time-out something holds it wrongly: go on, and let SQLite's own lock
+    // answer (busy) as it would without the turn.
+    if (!m_writer.try_lock_for(std::chrono::milliseconds(BusyTimeoutMs)))
+        return false;
+    holdsWriter = true;
+    return true;
+}
+
+void ServiceDatabase::endWriterTurn()
+{
+    if (!holdsWriter)
+        return;
+    holdsWriter = false;
+    m_writer.unlock();
+}
+
 std::optional<ServiceQuery> ServiceDatabase::exec(const QString &sql, const QVariantList &values)
+{
+    // On SQLite a change outside a transaction takes the writer's turn for itself.
+    struct Turn {
+        ServiceDatabase *db = nullptr;
+        ~Turn()
+        {
+            if (db)
+                db->endWriterTurn();
+        }
+    } turn;
+    if (m_engine == Engine::SQLite && !holdsWriter && !inTransaction && isChange(sql) && takeWriterTurn())
+        turn.db = this;
+    return execStatement(sql, values);
+}
+
+std::optional<ServiceQuery> ServiceDatabase::execStatement(const QString &sql, const QVariantList &values)
 {
     constexpr qsizetype MaxStatements = 512;
     QSqlDatabase db = database();
@@ -770,9 +828,15 @@ QVariant ServiceDatabase::scalar(const QString &sql, const QVariantList &values)
 
 bool ServiceDatabase::transaction(bool immediate)
 {
+    // Writers of this process take turns here, woken the moment the one before ends, instead
+    // of sleeping in SQLite's busy handler and polling the lock.
+    if (immediate && m_engine == Engine::SQLite)
+        takeWriterTurn();
     const bool begun
         = exec(immediate && m_engine == Engine::SQLite ? QStringLiteral("BEGIN IMMEDIATE") : QStringLiteral("BEGIN"))
               .has_value();
+    if (!begun)
+        endWriterTurn();
     inTransaction = begun;
     failedInTransaction = false;
     brokenTransaction = false;
@@ -795,6 +859,7 @@ bool ServiceDatabase::commit()
     }
     inTransaction = false;
     failedInTransaction = false;
+    endWriterTurn();
     return committed;
 }
 
@@ -806,6 +871,7 @@ void ServiceDatabase::rollback()
         exec(QStringLiteral("ROLLBACK"));
     inTransaction = false;
     failedInTransaction = false;
+    endWriterTurn();
 }
 
 bool ServiceDatabase::connectionAlive(QSqlDatabase &db)

@@ -9,6 +9,7 @@
 #include <QVariantList>
 
 #include <memory>
+#include <mutex>
 #include <optional>
 
 // A query's result as ServiceDatabase::exec hands it out. While one is held, the prepared
@@ -118,11 +119,19 @@ private:
     void reconnect(QSqlDatabase &db);
     bool migrate(QString *error);
     QString threadConnectionName() const;
+    std::optional<ServiceQuery> execStatement(const QString &sql, const QVariantList &values);
+    // SQLite: one writer of this process at a time (false: not taken, already held or waited
+    // out). endWriterTurn() is a no-op for a thread that holds none.
+    bool takeWriterTurn();
+    void endWriterTurn();
 
     struct Statement {
         std::shared_ptr<QSqlQuery> query;
         std::weak_ptr<void> lease;
     };
+    // How long a SQLite writer waits for the lock (another process's) or for its turn.
+    static constexpr int BusyTimeoutMs = 5000;
+    std::timed_mutex m_writer;
     QMutex m_statementsMutex;
     QHash<QString, QHash<QString, Statement>> m_statements; // connection -> SQL -> prepared
 
