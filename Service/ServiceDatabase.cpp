@@ -427,7 +427,7 @@ thread_local bool lastRetryable = false;
 thread_local bool inTransaction = false;
 thread_local bool failedInTransaction = false;
 thread_local bool brokenTransaction = false;
-// This thread holds the SQLite writer's turn (ServiceDatabase::m_writer).
+// This thread holds the SQLite writer's turn (ServiceDatabase::m_writerBusy).
 thread_local bool holdsWriter = false;
 
 // A change that takes SQLite's write lock by itself (outside a transaction).
@@ -690,8 +690,10 @@ bool ServiceDatabase::takeWriterTurn()
         return false;
     // Past the busy time-out something holds it wrongly: go on, and let SQLite's own lock
     // answer (busy) as it would without the turn.
-    if (!m_writer.try_lock_for(std::chrono::milliseconds(BusyTimeoutMs)))
+    std::unique_lock lock(m_writerMutex);
+    if (!m_writerFree.wait_for(lock, std::chrono::milliseconds(BusyTimeoutMs), [this] { return !m_writerBusy; }))
         return false;
+    m_writerBusy = true;
     holdsWriter = true;
     return true;
 }
@@ -701,7 +703,11 @@ void ServiceDatabase::endWriterTurn()
     if (!holdsWriter)
         return;
     holdsWriter = false;
-    m_writer.unlock();
+    {
+        std::lock_guard lock(m_writerMutex);
+        m_writerBusy = false;
+    }
+    m_writerFree.notify_one();
 }
 
 std::optional<ServiceQuery> ServiceDatabase::exec(const QString &sql, const QVariantList &values)

@@ -8,6 +8,7 @@
 #include <QString>
 #include <QVariantList>
 
+#include <condition_variable>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -131,7 +132,9 @@ private:
     };
     // How long a SQLite writer waits for the lock (another process's) or for its turn.
     static constexpr int BusyTimeoutMs = 5000;
-    std::timed_mutex m_writer;
+    std::mutex m_writerMutex;
+    std::condition_variable m_writerFree;
+    bool m_writerBusy = false; // under m_writerMutex
     QMutex m_statementsMutex;
     QHash<QString, QHash<QString, Statement>> m_statements; // connection -> SQL -> prepared
 
