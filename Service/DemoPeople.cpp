@@ -23,6 +23,7 @@ bool DemoPeople::isDemo(qint64 uid)
 
 void DemoPeople::tick()
 {
+    QMutexLocker locker(&m_tickMutex);
     if (!m_answering)
         m_answering = m_db.tryLock(AnswerLockKey);
     if (!m_answering)

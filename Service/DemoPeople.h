@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QMutex>
 #include <QString>
 
 class AppointmentBook;
@@ -32,5 +33,8 @@ private:
     ServiceDatabase &m_db;
     const ServiceClock &m_clock;
     AppointmentBook &m_book;
-    bool m_answering = false;
+    // Ticks come from the sweep timer and from requests on any handler thread: one at a time,
+    // so an invitation is answered once.
+    QMutex m_tickMutex;
+    bool m_answering = false; // under m_tickMutex
 };

@@ -62,7 +62,7 @@ public:
 
     void start() { readHeader(); }
 
-    // From the service thread.
+    // From a handler thread.
     void reply(http::response<http::string_body> response)
     {
         asio::post(m_stream.get_executor(), [self = shared_from_this(), response = std::move(response)]() mutable {
@@ -121,7 +121,7 @@ private:
             return;
         }
         // A large body (an upload): the caller is known from the request line, so a stranger's
-        // megabytes are never read. The session store lives on the service thread.
+        // megabytes are never read. The session store is asked on a handler thread.
         const auto target = request.target();
         const auto question = target.find('?');
         const QString usertoken = question == beast::string_view::npos
@@ -129,7 +129,7 @@ private:
             : QUrlQuery(QString::fromUtf8(target.data() + question + 1, qsizetype(target.size() - question - 1)))
                   .queryItemValue(QStringLiteral("usertoken"), QUrl::FullyDecoded);
         ServiceServer::Impl *server = &m_server;
-        server->toServiceThread([server, self = shared_from_this(), usertoken] {
+        server->toHandler([server, self = shared_from_this(), usertoken] {
             const bool known = !usertoken.isEmpty() && (!server->callerCheck || server->callerCheck(usertoken));
             asio::post(self->m_stream.get_executor(), [self, known] {
                 if (!known) {
@@ -204,7 +204,7 @@ private:
         parts.contentType = QByteArray(contentType.data(), qsizetype(contentType.size()));
         parts.body = QByteArray(request.body().data(), qsizetype(request.body().size()));
         parts.remoteAddress = m_remote;
-        // Parsing the form and the parts is pure; it happens here, off the service thread.
+        // Parsing the form and the parts is pure; it happens here, off the handler threads.
         ServiceServer::Impl *server = &m_server;
         QString authority;
         {
@@ -212,8 +212,7 @@ private:
             authority = server->authority;
         }
         auto parsed = std::make_shared<ServiceRequest>(ServiceRequest::fromHttp(parts, authority));
-        server->toServiceThread(
-            [server, self = shared_from_this(), parsed] { server->answer(self, std::move(*parsed)); });
+        server->toHandler([server, self = shared_from_this(), parsed] { server->answer(self, std::move(*parsed)); });
     }
 
     void upgrade()

@@ -8,7 +8,7 @@ class ServiceRequest;
 struct ServiceContext;
 
 // A picture upload of the logged-in `uid` (the avatar, a feedback picture): checked and re-encoded
-// on a worker, stored under a generated name on the service thread, answered with its address.
+// on a worker, stored under a generated name on a handler thread, answered with its address.
 class ImageUpload {
 public:
     ImageUpload() = delete;

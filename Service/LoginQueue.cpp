@@ -2,33 +2,50 @@
 
 ServiceReply LoginQueue::enter(const QString &number, Turn turn)
 {
-    if (!m_busy.contains(number)) {
-        ServiceReply reply = turn();
-        if (reply.offThread)
+    {
+        QMutexLocker locker(&m_mutex);
+        if (!m_busy.contains(number)) {
             m_busy.insert(number, {});
-        return reply;
+            locker.unlock();
+            return take(number, turn);
+        }
     }
     return ServiceReply::whenResumed([this, number, turn = std::move(turn)](ServiceReply::Resume resume) {
+        QMutexLocker locker(&m_mutex);
         if (!m_busy.contains(number)) {
-            resume(enter(number, turn));
+            m_busy.insert(number, {});
+            locker.unlock();
+            resume(take(number, turn));
             return;
         }
         m_busy[number].push_back({ turn, std::move(resume) });
     });
 }
 
+ServiceReply LoginQueue::take(const QString &number, const Turn &turn)
+{
+    ServiceReply reply = turn();
+    if (!reply.offThread)
+        leave(number);
+    return reply;
+}
+
 void LoginQueue::leave(const QString &number)
 {
     for (;;) {
-        const auto it = m_busy.find(number);
-        if (it == m_busy.end())
-            return;
-        if (it->empty()) {
-            m_busy.erase(it);
-            return;
+        Waiting next;
+        {
+            QMutexLocker locker(&m_mutex);
+            const auto it = m_busy.find(number);
+            if (it == m_busy.end())
+                return;
+            if (it->empty()) {
+                m_busy.erase(it);
+                return;
+            }
+            next = std::move(it->front());
+            it->pop_front();
         }
-        Waiting next = std::move(it->front());
-        it->pop_front();
         ServiceReply reply = next.turn();
         const bool holds = bool(reply.offThread);
         next.resume(std::move(reply));
@@ -40,5 +57,9 @@ void LoginQueue::leave(const QString &number)
 
 void LoginQueue::dropWaiting()
 {
-    m_busy.clear();
+    QHash<QString, std::deque<Waiting>> dropped;
+    {
+        QMutexLocker locker(&m_mutex);
+        dropped.swap(m_busy);
+    }
 }

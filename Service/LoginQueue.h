@@ -3,6 +3,7 @@
 #include "ServiceReply.h"
 
 #include <QHash>
+#include <QMutex>
 #include <QString>
 
 #include <deque>
@@ -12,6 +13,7 @@
 // stored hash read, the hashing) starts only once the login before it has been counted, so
 // guesses sent side by side cannot pass the limit of wrong tries, and a right password is
 // never counted as wrong while it is being checked. Waiting logins hold no worker thread.
+// Handler threads share it: the map is guarded, and no turn or resume runs under the lock.
 class LoginQueue {
 public:
     using Turn = std::function<ServiceReply()>;
@@ -25,10 +27,14 @@ public:
     void dropWaiting();
 
 private:
+    // The turn of a login that holds `number`; one answered at once hands on at once.
+    ServiceReply take(const QString &number, const Turn &turn);
+
     struct Waiting {
         Turn turn;
         ServiceReply::Resume resume;
     };
     // A key is present while a login of that number is being checked.
     QHash<QString, std::deque<Waiting>> m_busy;
+    QMutex m_mutex;
 };

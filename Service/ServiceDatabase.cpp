@@ -15,6 +15,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
+#include <sqlite3.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
@@ -426,6 +427,19 @@ thread_local bool lastRetryable = false;
 thread_local bool inTransaction = false;
 thread_local bool failedInTransaction = false;
 thread_local bool brokenTransaction = false;
+// This thread holds the SQLite writer's turn (ServiceDatabase::m_writerBusy).
+thread_local bool holdsWriter = false;
+
+// A change that takes SQLite's write lock by itself (outside a transaction).
+bool isChange(const QString &sql)
+{
+    const QStringView text = QStringView(sql).trimmed();
+    for (const char *word : { "INSERT", "UPDATE", "DELETE", "REPLACE" }) {
+        if (text.startsWith(QLatin1String(word), Qt::CaseInsensitive))
+            return true;
+    }
+    return false;
+}
 
 // Keeps migrations of instances starting together one after the other.
 constexpr qint64 MigrationLockKey = 0x7a656c766f01;
@@ -450,6 +464,14 @@ QString ServiceDatabase::threadConnectionName() const
 bool ServiceDatabase::open(const QString &location, QString *error)
 {
     close();
+    // Counting every allocation takes one mutex of the whole library, for every connection:
+    // the handler threads would take turns at malloc. Only possible before SQLite starts,
+    // which is before the first connection of the process.
+    static const bool uncounted = [] {
+        sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
+        return true;
+    }();
+    Q_UNUSED(uncounted);
     if (!isPostgresUrl(location) && !makeOwnerOnly(location, error))
         return false;
     m_location = location;
@@ -457,8 +479,10 @@ bool ServiceDatabase::open(const QString &location, QString *error)
     m_instanceId = QStringLiteral("zelvo-service-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
     m_connection = m_instanceId;
     if (!database().isOpen()) {
-        if (error)
+        if (error) {
+            QMutexLocker locker(&m_statementsMutex);
             *error = m_openError;
+        }
         close();
         return false;
     }
@@ -474,7 +498,7 @@ bool ServiceDatabase::configure(QSqlDatabase &db, QString *error)
     };
     if (m_engine == Engine::SQLite) {
         db.setDatabaseName(m_location);
-        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
+        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(BusyTimeoutMs));
         if (!db.open())
             return fail(db.lastError().text());
         // Sorting in memory and a larger cache keep list queries (people nearby) off the disk.
@@ -523,7 +547,10 @@ QSqlDatabase ServiceDatabase::database()
         m_engine == Engine::SQLite ? QStringLiteral("QSQLITE") : QStringLiteral("QPSQL"), name);
     QString error;
     if (!configure(db, &error)) {
-        m_openError = error;
+        {
+            QMutexLocker locker(&m_statementsMutex);
+            m_openError = error;
+        }
         std::fprintf(stderr, "zelvo-service: cannot open the database: %s\n", qPrintable(error));
         db.close();
     }
@@ -566,6 +593,27 @@ void ServiceDatabase::close()
         QSqlDatabase::removeDatabase(name);
     }
     m_connection.clear();
+}
+
+void ServiceDatabase::closeThreadConnection()
+{
+    if (m_connection.isEmpty())
+        return;
+    const QString name = threadConnectionName();
+    if (!QSqlDatabase::contains(name))
+        return;
+    QHash<QString, Statement> statements;
+    {
+        QMutexLocker locker(&m_statementsMutex);
+        statements = m_statements.take(name);
+    }
+    statements.clear();
+    {
+        QSqlDatabase db = QSqlDatabase::database(name, false);
+        if (db.isOpen())
+            db.close();
+    }
+    QSqlDatabase::removeDatabase(name);
 }
 
 bool ServiceDatabase::isOpen() const
@@ -636,7 +684,49 @@ bool ServiceDatabase::migrate(QString *error)
     return ok;
 }
 
+bool ServiceDatabase::takeWriterTurn()
+{
+    if (holdsWriter)
+        return false;
+    // Past the busy time-out something holds it wrongly: go on, and let SQLite's own lock
+    // answer (busy) as it would without the turn.
+    std::unique_lock lock(m_writerMutex);
+    if (!m_writerFree.wait_for(lock, std::chrono::milliseconds(BusyTimeoutMs), [this] { return !m_writerBusy; }))
+        return false;
+    m_writerBusy = true;
+    holdsWriter = true;
+    return true;
+}
+
+void ServiceDatabase::endWriterTurn()
+{
+    if (!holdsWriter)
+        return;
+    holdsWriter = false;
+    {
+        std::lock_guard lock(m_writerMutex);
+        m_writerBusy = false;
+    }
+    m_writerFree.notify_one();
+}
+
 std::optional<ServiceQuery> ServiceDatabase::exec(const QString &sql, const QVariantList &values)
+{
+    // On SQLite a change outside a transaction takes the writer's turn for itself.
+    struct Turn {
+        ServiceDatabase *db = nullptr;
+        ~Turn()
+        {
+            if (db)
+                db->endWriterTurn();
+        }
+    } turn;
+    if (m_engine == Engine::SQLite && !holdsWriter && !inTransaction && isChange(sql) && takeWriterTurn())
+        turn.db = this;
+    return execStatement(sql, values);
+}
+
+std::optional<ServiceQuery> ServiceDatabase::execStatement(const QString &sql, const QVariantList &values)
 {
     constexpr qsizetype MaxStatements = 512;
     QSqlDatabase db = database();
@@ -744,9 +834,15 @@ QVariant ServiceDatabase::scalar(const QString &sql, const QVariantList &values)
 
 bool ServiceDatabase::transaction(bool immediate)
 {
+    // Writers of this process take turns here, woken the moment the one before ends, instead
+    // of sleeping in SQLite's busy handler and polling the lock.
+    if (immediate && m_engine == Engine::SQLite)
+        takeWriterTurn();
     const bool begun
         = exec(immediate && m_engine == Engine::SQLite ? QStringLiteral("BEGIN IMMEDIATE") : QStringLiteral("BEGIN"))
               .has_value();
+    if (!begun)
+        endWriterTurn();
     inTransaction = begun;
     failedInTransaction = false;
     brokenTransaction = false;
@@ -769,6 +865,7 @@ bool ServiceDatabase::commit()
     }
     inTransaction = false;
     failedInTransaction = false;
+    endWriterTurn();
     return committed;
 }
 
@@ -780,6 +877,7 @@ void ServiceDatabase::rollback()
         exec(QStringLiteral("ROLLBACK"));
     inTransaction = false;
     failedInTransaction = false;
+    endWriterTurn();
 }
 
 bool ServiceDatabase::connectionAlive(QSqlDatabase &db)

@@ -8,7 +8,9 @@
 #include <QString>
 #include <QVariantList>
 
+#include <condition_variable>
 #include <memory>
+#include <mutex>
 #include <optional>
 
 // A query's result as ServiceDatabase::exec hands it out. While one is held, the prepared
@@ -73,10 +75,13 @@ public:
     // The first column of the first row, or an invalid QVariant.
     QVariant scalar(const QString &sql, const QVariantList &values = {});
 
-    // One transaction of the calling thread's connection. `immediate`: SQLite takes the write
-    // lock at once (BEGIN IMMEDIATE). commit() answers false, and nothing is kept, when any
+    // One transaction of the calling thread's connection; its statements are the ones this
+    // thread runs until commit() or rollback(). `immediate`: SQLite takes the write lock at
+    // once (BEGIN IMMEDIATE), so that of two writers on other threads or processes the second
+    // waits (the busy time-out) instead of failing when it first read from an older snapshot;
+    // every transaction here writes. commit() answers false, and nothing is kept, when any
     // statement of the transaction failed on PostgreSQL or its connection was lost.
-    bool transaction(bool immediate = false);
+    bool transaction(bool immediate = true);
     bool commit();
     void rollback();
     // Whether a statement of this thread failed, since the last call, by losing a race that a
@@ -102,6 +107,9 @@ public:
 
     // The connection of the calling thread (made on first use).
     QSqlDatabase database();
+    // Closes the calling thread's connection and its prepared statements, as the thread ends
+    // (a connection is only ever used, and closed, by the thread that made it).
+    void closeThreadConnection();
     // A new connection with the same settings, not tied to a thread's slot (the caller
     // removes it with QSqlDatabase::removeDatabase). Empty on failure.
     QString openExtraConnection(QString *error);
@@ -112,11 +120,21 @@ private:
     void reconnect(QSqlDatabase &db);
     bool migrate(QString *error);
     QString threadConnectionName() const;
+    std::optional<ServiceQuery> execStatement(const QString &sql, const QVariantList &values);
+    // SQLite: one writer of this process at a time (false: not taken, already held or waited
+    // out). endWriterTurn() is a no-op for a thread that holds none.
+    bool takeWriterTurn();
+    void endWriterTurn();
 
     struct Statement {
         std::shared_ptr<QSqlQuery> query;
         std::weak_ptr<void> lease;
     };
+    // How long a SQLite writer waits for the lock (another process's) or for its turn.
+    static constexpr int BusyTimeoutMs = 5000;
+    std::mutex m_writerMutex;
+    std::condition_variable m_writerFree;
+    bool m_writerBusy = false; // under m_writerMutex
     QMutex m_statementsMutex;
     QHash<QString, QHash<QString, Statement>> m_statements; // connection -> SQL -> prepared
 
@@ -124,5 +142,5 @@ private:
     QString m_connection; // prefix of the per-thread connection names
     QString m_location;
     QString m_instanceId;
-    QString m_openError;
+    QString m_openError; // under m_statementsMutex
 };

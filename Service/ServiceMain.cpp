@@ -43,10 +43,13 @@
 #include <QHostAddress>
 #include <QSocketNotifier>
 #include <QStandardPaths>
+#include <QThread>
 #include <QTimer>
 #include <QUrl>
 #include <QVersionNumber>
 
+#include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <csignal>
 #include <cstdio>
@@ -149,8 +152,11 @@ int ServiceMain::run(int argc, char **argv)
         QStringLiteral("Open HTTP connections, and push channels apart, from one peer address at most; more are "
                        "answered 503."),
         QStringLiteral("N"), QStringLiteral("64"));
+    const QCommandLineOption handlerThreadsOption(QStringLiteral("handler-threads"),
+        QStringLiteral("Threads that run the handlers, each with its own store connection (default: the cores)."),
+        QStringLiteral("N"), QString::number(std::max(QThread::idealThreadCount(), 1)));
     parser.addOptions({ listenOption, dataOption, devOption, latestOption, updateOption, demoOption, walletOption,
-        idleOption, connectionsOption, perAddressOption, databaseOption, publicOption });
+        idleOption, connectionsOption, perAddressOption, databaseOption, publicOption, handlerThreadsOption });
     parser.process(app);
 
     const QString latestVersion = parser.value(latestOption).trimmed();
@@ -205,7 +211,10 @@ int ServiceMain::run(int argc, char **argv)
     if (walletEntry != QLatin1String("1") && walletEntry != QLatin1String("2"))
         return fail(QStringLiteral("--wallet-entry wants 1 or 2"));
     ServiceServer::Limits limits;
-    bool okIdle = false, okConnections = false, okPerAddress = false;
+    bool okIdle = false, okConnections = false, okPerAddress = false, okHandlers = false;
+    const int handlerThreads = parser.value(handlerThreadsOption).toInt(&okHandlers);
+    if (!okHandlers || handlerThreads < 1 || handlerThreads > 256)
+        return fail(QStringLiteral("--handler-threads wants a whole number from 1 to 256"));
     limits.idleSeconds = parser.value(idleOption).toInt(&okIdle);
     limits.maxConnections = parser.value(connectionsOption).toInt(&okConnections);
     limits.maxPerAddress = parser.value(perAddressOption).toInt(&okPerAddress);
@@ -281,12 +290,13 @@ int ServiceMain::run(int argc, char **argv)
     StoreNotifications storeNotifications(ctx, ledger);
     StoreApi appStore(ctx, storeNotifications);
     // Once per second of service clock is soon enough; a clock moved by /dev/clock sweeps at once.
-    qint64 lastSweepMs = 0;
+    // Of requests on several handler threads, the one that moves the mark sweeps.
+    std::atomic<qint64> lastSweepMs = 0;
     appointments.setBeforeEach([&] {
         const qint64 now = clock.nowMs();
-        if (now >= lastSweepMs && now - lastSweepMs < 1000)
+        qint64 last = lastSweepMs.load();
+        if ((now >= last && now - last < 1000) || !lastSweepMs.compare_exchange_strong(last, now))
             return;
-        lastSweepMs = now;
         book.lapseDue();
         if (demo)
             demoPeople.tick();
@@ -355,9 +365,12 @@ int ServiceMain::run(int argc, char **argv)
         const QString authority = QStringLiteral("%1:%2").arg(hostText).arg(bound);
         server.setAuthority(authority);
         social.setPublicBase(publicBase.isEmpty() ? QStringLiteral("http://%1/").arg(authority) : publicBase);
+        // Only now, with every address known, do requests reach a handler.
+        server.startHandlers(handlerThreads, [&db] { db.closeThreadConnection(); });
         std::fprintf(stdout, "zelvo-service listening on http://%s/\n", qPrintable(authority));
         std::fflush(stdout);
         exitCode = app.exec();
+        server.stop();
         // Waiting logins hold connections, which must not outlive the front.
         account.dropWaitingLogins();
     }

@@ -11,12 +11,12 @@
 struct ServiceReply {
     // The rest of the answer is slow work (password hashing, picture decoding): `offThread`
     // runs on a worker thread with what it captured and answers the step that then runs back
-    // on the service thread to make the reply. Handlers stay single-threaded that way.
+    // on a handler thread to make the reply. The handler threads stay free meanwhile.
     using Finish = std::function<ServiceReply()>;
     using Work = std::function<Finish()>;
-    // The answer waits for something else on the service thread (a login waiting for the one
+    // The answer waits for something else on the handler threads (a login waiting for the one
     // before it on the same account): `parked` is handed a `Resume`, which its keeper calls
-    // once, on the service thread, with the reply (that may itself be slow work).
+    // once, on a handler thread, with the reply (that may itself be slow work).
     using Resume = std::function<void(ServiceReply)>;
     using Park = std::function<void(Resume)>;
 

@@ -131,7 +131,7 @@ void ServiceServer::Impl::finish(std::shared_ptr<HttpConnection> connection, Ser
     }
     workers.start([this, connection, work = std::move(reply.offThread)] {
         ServiceReply::Finish done = work();
-        toServiceThread([this, connection, done = std::move(done)] { finish(connection, done()); });
+        toHandler([this, connection, done = std::move(done)] { finish(connection, done()); });
     });
 }
 
@@ -141,8 +141,8 @@ http::response<http::string_body> ServiceServer::Impl::response(const ServiceRep
     out.version(11);
     out.result(unsigned(reply.httpStatus));
     out.set(http::field::content_type, beast::string_view(reply.contentType.constData(), reply.contentType.size()));
-    // The date changes once a second; formatting it is dear next to a small reply. Both the
-    // service and the network thread answer, so each keeps its own.
+    // The date changes once a second; formatting it is dear next to a small reply. The
+    // handler threads and the network thread answer, so each keeps its own.
     thread_local qint64 dateSecond = -1;
     thread_local QByteArray date;
     const qint64 second = clock.nowMs() / 1000;
@@ -167,12 +167,27 @@ ServiceServer::ServiceServer(const ServiceRouter &router, const ServiceClock &cl
 
 ServiceServer::~ServiceServer()
 {
+    stop();
+    // Queued hand-overs hold connections whose sockets belong to the io_context below.
+    QCoreApplication::removePostedEvents(this);
+}
+
+void ServiceServer::startHandlers(int threads, std::function<void()> atThreadEnd)
+{
+    d->handlers.start(std::max(threads, 1), std::move(atThreadEnd));
+}
+
+void ServiceServer::stop()
+{
+    if (d->stopped)
+        return;
+    d->stopped = true;
+    // Running handlers finish; what they and the workers hand on afterwards is dropped.
+    d->handlers.stop();
     d->workers.waitForDone();
     d->io.stop();
     if (d->thread.joinable())
         d->thread.join();
-    // Queued hand-overs hold connections whose sockets belong to the io_context below.
-    QCoreApplication::removePostedEvents(this);
 }
 
 void ServiceServer::setLimits(const Limits &limits)

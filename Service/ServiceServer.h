@@ -12,10 +12,11 @@ class ServiceRouter;
 struct ServiceReply;
 
 // The HTTP and WebSocket front, on Boost.Beast. Connections live on one network thread,
-// which reads each request within the limits below and hands it, parsed, to the service
-// thread; there the router answers it one request at a time and the reply goes back with a
-// Date header. Slow work a handler asks for runs on worker threads meanwhile. A WebSocket
-// upgrade at /push becomes a channel of the push hooks.
+// which reads each request within the limits below and hands it, parsed, to a pool of
+// handler threads; the first one free runs the router and the reply goes back with a Date
+// header. A connection has one request at a handler at a time, so keep-alive replies keep
+// their order. Slow work a handler asks for runs on worker threads meanwhile. A WebSocket
+// upgrade at /push becomes a channel of the push hooks, which run on the service thread.
 //
 // No peer can crowd out the rest: one address holds at most maxPerAddress HTTP connections
 // and as many push channels; a body larger than bodyBytes is read only for a caller whose
@@ -49,7 +50,7 @@ public:
         std::function<void(ChannelId, const QString &)> text;
         std::function<void(ChannelId)> closed;
     };
-    // Service thread: whether a `usertoken` names a live session (before a large body is read).
+    // Handler thread: whether a `usertoken` names a live session (before a large body is read).
     using CallerCheck = std::function<bool(const QString &usertoken)>;
 
     ServiceServer(const ServiceRouter &router, const ServiceClock &clock, QObject *parent = nullptr);
@@ -61,10 +62,15 @@ public:
     // "host:port" used for addresses when a request carries no usable Host header.
     void setAuthority(const QString &authority);
 
-    // Answers the port bound, or 0 when listening failed.
+    // Answers the port bound, or 0 when listening failed. Requests read before
+    // startHandlers() wait for it.
     quint16 listen(const QHostAddress &address, quint16 port);
+    // `threads` handler threads; `atThreadEnd` runs on each as it ends.
+    void startHandlers(int threads, std::function<void()> atThreadEnd = {});
+    // Lets the running handlers finish and ends the threads; nothing is answered after it.
+    void stop();
 
-    // From the service thread; a channel that has gone is ignored.
+    // From any thread; a channel that has gone is ignored.
     void sendText(ChannelId channel, const QString &text);
     void closeChannel(ChannelId channel);
 

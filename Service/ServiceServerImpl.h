@@ -1,5 +1,6 @@
 #pragma once
 
+#include "HandlerPool.h"
 #include "ServiceRequest.h"
 #include "ServiceServer.h"
 
@@ -13,8 +14,8 @@
 #include <deque>
 #include <functional>
 #include <memory>
-#include <string>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <unordered_map>
 
@@ -28,8 +29,8 @@ class HttpConnection;
 class PushConnection;
 } // namespace ServiceNet
 
-// What the server and its connections share. The network thread runs `io`; `hooks`, the
-// router and `answer`/`finish` are only used on the service thread.
+// What the server and its connections share. The network thread runs `io`; the router,
+// `callerCheck` and `answer`/`finish` run on the handler threads; `hooks` on the service thread.
 struct ServiceServer::Impl {
     Impl(ServiceServer *owner, const ServiceRouter &router, const ServiceClock &clock)
         : q(owner)
@@ -56,12 +57,15 @@ struct ServiceServer::Impl {
     void reserveBody(qint64 bytes, std::function<void()> go);
     void releaseBody(qint64 bytes);
 
-    // Runs `call` on the service thread (the thread the server object lives on).
+    // Runs `call` on the service thread (the thread the server object lives on): the push
+    // hooks, so that a channel's frames are taken in the order they came.
     template <typename Call> void toServiceThread(Call call)
     {
         QMetaObject::invokeMethod(q, std::move(call), Qt::QueuedConnection);
     }
-    // Service thread: runs the handler (and any slow work it asks for), then writes the reply.
+    // Runs `call` on whichever handler thread is free first.
+    template <typename Call> void toHandler(Call call) { handlers.post(std::move(call)); }
+    // Handler thread: runs the handler (and any slow work it asks for), then writes the reply.
     void answer(std::shared_ptr<ServiceNet::HttpConnection> connection, ServiceRequest request);
     void finish(std::shared_ptr<ServiceNet::HttpConnection> connection, ServiceReply reply);
     boost::beast::http::response<boost::beast::http::string_body> response(const ServiceReply &reply) const;
@@ -79,6 +83,8 @@ struct ServiceServer::Impl {
     boost::asio::ip::tcp::acceptor acceptor;
     std::thread thread;
     QThreadPool workers;
+    HandlerPool handlers;
+    bool stopped = false;
     std::atomic<int> connections = 0;
     boost::asio::steady_timer acceptRetry;
     int acceptPauseMs = 0;

@@ -1,6 +1,8 @@
 #include "ServiceFixture.h"
 
 #include <QElapsedTimer>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTcpSocket>
 #include <QtTest>
 
@@ -100,8 +102,10 @@ private Q_SLOTS:
         const QByteArray form("application/x-www-form-urlencoded");
         const QByteArray multipart("multipart/form-data; boundary=x");
         const qint64 mb = 1024 * 1024;
-        QTest::newRow("400 MB form") << form << 400 * mb << QStringLiteral("live") << QByteArray("HTTP/1.1 413 Payload Too Large");
-        QTest::newRow("2 MB form") << form << 2 * mb << QStringLiteral("live") << QByteArray("HTTP/1.1 413 Payload Too Large");
+        QTest::newRow("400 MB form") << form << 400 * mb << QStringLiteral("live")
+                                     << QByteArray("HTTP/1.1 413 Payload Too Large");
+        QTest::newRow("2 MB form") << form << 2 * mb << QStringLiteral("live")
+                                   << QByteArray("HTTP/1.1 413 Payload Too Large");
         QTest::newRow("11 MB upload") << multipart << 11 * mb << QStringLiteral("live")
                                       << QByteArray("HTTP/1.1 413 Payload Too Large");
         // An upload is read only for a caller the request line shows to be logged in.
@@ -152,6 +156,69 @@ private Q_SLOTS:
         const Exchange reply = exchange(service->port(), sent, 8000);
         QVERIFY(reply.closed);
         QVERIFY(timer.elapsed() < 6000);
+    }
+
+    // A handler waiting for the store's write lock holds only its own thread: a request behind
+    // it is answered meanwhile, and the waiting write goes through once the lock is free.
+    void aRequestIsAnsweredWhileAnotherHandlerWaits()
+    {
+        ZVServiceFixture pool(true, { QStringLiteral("--handler-threads"), QStringLiteral("2") });
+        QVERIFY(pool.isRunning());
+        const ZVServiceFixture::Account user = pool.registerUser(QStringLiteral("13800000097"));
+        QVERIFY(user.isValid());
+        QTcpSocket writer;
+        {
+            QSqlDatabase db = pool.openDatabase(QStringLiteral("writer-lock"));
+            QVERIFY(db.isOpen());
+            QSqlQuery lock(db);
+            // Writers wait for it (SQLite's busy time-out, PostgreSQL's lock); readers do not.
+            if (ZVServiceFixture::onPostgres())
+                QVERIFY(lock.exec(QStringLiteral("BEGIN"))
+                    && lock.exec(QStringLiteral("LOCK TABLE users IN EXCLUSIVE MODE")));
+            else
+                QVERIFY(lock.exec(QStringLiteral("BEGIN IMMEDIATE")));
+
+            // user_near stores the asker's position first: a write.
+            const QByteArray body = "uid=" + user.uid.toUtf8() + "&page=1&lat=39.9&lng=116.4";
+            writer.connectToHost(QStringLiteral("127.0.0.1"), pool.port());
+            QVERIFY(writer.waitForConnected(5000));
+            writer.write("POST /Api/user_near?" + ZVServiceFixture::commonQuery(user.token).toUtf8()
+                + " HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: application/x-www-form-urlencoded\r\n"
+                  "Content-Length: "
+                + QByteArray::number(body.size()) + "\r\n\r\n" + body);
+            QVERIFY(writer.waitForBytesWritten(5000));
+            if (ZVServiceFixture::onPostgres()) {
+                QSqlDatabase watch = pool.openDatabase(QStringLiteral("writer-watch"));
+                QVERIFY(QTest::qWaitFor(
+                    [&] {
+                        QSqlQuery waiting(watch);
+                        return waiting.exec(QStringLiteral("SELECT COUNT(*) FROM pg_locks WHERE NOT granted"))
+                            && waiting.next() && waiting.value(0).toInt() > 0;
+                    },
+                    5000));
+            } else {
+                QTest::qWait(300); // the writer reaches its handler and waits on the file
+            }
+
+            QElapsedTimer timer;
+            timer.start();
+            const Exchange other = exchange(pool.port(),
+                "GET /Api/user_check?username=13800000097 HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n");
+            QVERIFY2(other.statusLine().startsWith("HTTP/1.1 200"), other.statusLine().constData());
+            QVERIFY(timer.elapsed() < 3000);
+            QVERIFY(!writer.waitForReadyRead(50)); // still waiting for the lock
+            QVERIFY(lock.exec(QStringLiteral("ROLLBACK")));
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("writer-lock"));
+        QSqlDatabase::removeDatabase(QStringLiteral("writer-watch"));
+        QByteArray answer;
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                answer += writer.readAll();
+                return answer.contains("\"status\":");
+            },
+            10000));
+        QVERIFY2(answer.startsWith("HTTP/1.1 200") && answer.contains("\"status\":0"), answer.constData());
     }
 
     void connectionsAreBounded()

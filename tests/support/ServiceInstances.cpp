@@ -14,14 +14,18 @@ ZVServiceInstances::ZVServiceInstances(int *argc, char **argv, bool dev, const Q
 {
     int instances = 1;
     QString store = QStringLiteral("sqlite");
+    QStringList args = extraArgs;
+    int handlerThreads = 0;
     int kept = 1;
     for (int i = 1; i < *argc; ++i) {
         const QByteArray arg = argv[i];
-        if ((arg == "--database" || arg == "--instances") && i + 1 < *argc) {
+        if ((arg == "--database" || arg == "--instances" || arg == "--handler-threads") && i + 1 < *argc) {
             if (arg == "--database")
                 store = QString::fromLatin1(argv[i + 1]);
-            else
+            else if (arg == "--instances")
                 instances = std::max(1, std::atoi(argv[i + 1]));
+            else
+                handlerThreads = std::max(1, std::atoi(argv[i + 1]));
             ++i;
             continue;
         }
@@ -33,9 +37,12 @@ ZVServiceInstances::ZVServiceInstances(int *argc, char **argv, bool dev, const Q
         return;
     }
     qputenv("ZV_TEST_STORE", store.toLatin1());
-    m_instances.push_back(std::make_unique<ZVServiceFixture>(dev, extraArgs));
+    if (handlerThreads > 0)
+        args << QStringLiteral("--handler-threads") << QString::number(handlerThreads);
+    m_handlerThreads = handlerThreads;
+    m_instances.push_back(std::make_unique<ZVServiceFixture>(dev, args));
     for (int i = 1; i < instances && m_instances.front()->isRunning(); ++i)
-        m_instances.push_back(std::make_unique<ZVServiceFixture>(*m_instances.front(), extraArgs));
+        m_instances.push_back(std::make_unique<ZVServiceFixture>(*m_instances.front(), args));
 }
 
 ZVServiceInstances::~ZVServiceInstances()
@@ -57,10 +64,14 @@ bool ZVServiceInstances::isRunning() const
 
 QString ZVServiceInstances::describe() const
 {
-    return QStringLiteral("%1, %2 instance%3")
+    return QStringLiteral("%1, %2 instance%3, %4")
         .arg(ZVServiceFixture::onPostgres() ? QStringLiteral("PostgreSQL") : QStringLiteral("SQLite"))
         .arg(count())
-        .arg(count() == 1 ? QString() : QStringLiteral("s"));
+        .arg(count() == 1 ? QString() : QStringLiteral("s"))
+        .arg(m_handlerThreads > 0 ? QStringLiteral("%1 handler thread%2")
+                                        .arg(m_handlerThreads)
+                                        .arg(m_handlerThreads == 1 ? QString() : QStringLiteral("s"))
+                                  : QStringLiteral("handler threads: the cores"));
 }
 
 ZVBlockingConnection::ZVBlockingConnection(quint16 port)

@@ -11,8 +11,9 @@
 
 // For the benchmarks: the store and the number of zelvo-service instances from the command
 // line, `--database sqlite|postgresql` (PostgreSQL: a database in the test session's cluster,
-// so run them through scripts/with-test-session.sh) and `--instances N` (default 1, all on
-// that one database), started as fixtures.
+// so run them through scripts/with-test-session.sh), `--instances N` (default 1, all on
+// that one database) and `--handler-threads N` (default: the service's, the cores), started
+// as fixtures.
 class ZVServiceInstances {
 public:
     // Takes its options out of argc / argv, so the rest can go to Google Benchmark.
@@ -26,11 +27,12 @@ public:
     ZVServiceFixture &first() { return *m_instances.front(); }
     int count() const { return int(m_instances.size()); }
     quint16 port(int i) const { return m_instances[size_t(i % count())]->port(); }
-    // "SQLite, 1 instance", "PostgreSQL, 4 instances".
+    // "SQLite, 1 instance, 1 handler thread", "PostgreSQL, 4 instances, handler threads: the cores".
     QString describe() const;
 
 private:
     std::vector<std::unique_ptr<ZVServiceFixture>> m_instances;
+    int m_handlerThreads = 0;
 };
 
 // One kept-alive HTTP/1.1 connection on a plain blocking socket: sends a request, reads one
