@@ -75,13 +75,10 @@ bool ZVServiceFixture::onPostgres()
 }
 
 namespace {
-// The cluster's maintenance database, where databases are made and dropped.
-QSqlDatabase maintenance()
+// A connection to the database a postgresql:// URL names.
+QSqlDatabase openPostgres(const QString &name, const QString &databaseUrl)
 {
-    const QString name = QStringLiteral("zv-fixture-maintenance");
-    if (QSqlDatabase::contains(name))
-        return QSqlDatabase::database(name);
-    const QUrl url(qEnvironmentVariable("ZV_TEST_DATABASE_URL"));
+    const QUrl url(databaseUrl);
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name);
     db.setHostName(url.host());
     db.setPort(url.port(5432));
@@ -89,6 +86,15 @@ QSqlDatabase maintenance()
     db.setDatabaseName(url.path().mid(1));
     db.open();
     return db;
+}
+
+// The cluster's maintenance database, where databases are made and dropped.
+QSqlDatabase maintenance()
+{
+    const QString name = QStringLiteral("zv-fixture-maintenance");
+    if (QSqlDatabase::contains(name))
+        return QSqlDatabase::database(name);
+    return openPostgres(name, qEnvironmentVariable("ZV_TEST_DATABASE_URL"));
 }
 
 QSqlDatabase openStore(const QString &name, const QString &databaseUrl, const QString &dataDir, bool readOnly)
@@ -101,14 +107,7 @@ QSqlDatabase openStore(const QString &name, const QString &databaseUrl, const QS
         db.open();
         return db;
     }
-    const QUrl url(databaseUrl);
-    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name);
-    db.setHostName(url.host());
-    db.setPort(url.port(5432));
-    db.setUserName(url.userName());
-    db.setDatabaseName(url.path().mid(1));
-    db.open();
-    return db;
+    return openPostgres(name, databaseUrl);
 }
 } // namespace
 
