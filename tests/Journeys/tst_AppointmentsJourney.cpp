@@ -187,15 +187,12 @@ private Q_SLOTS:
     void initTestCase()
     {
         ZVTest::useFreshEnvironment();
-        const QTimeZone shanghai(QByteArrayLiteral("Asia/Shanghai"));
-        const QDateTime real = QDateTime::currentDateTimeUtc();
-        start = QDateTime(real.toTimeZone(shanghai).date().addDays(2), QTime(10, 0), shanghai).toUTC();
-        Platform::Clock::instance().setNow(start);
+        start = ZVSignedInJourney::shanghaiTime(2, QTime(10, 0));
         Platform::UrlOpener::setRecording(true);
         journey = std::make_unique<ZVSignedInJourney>(QStringLiteral("appointments"));
         service = journey->service();
         QVERIFY(service->isRunning());
-        QVERIFY(service->shiftClock(QDateTime::currentDateTimeUtc().secsTo(start)));
+        QVERIFY(journey->startAt(start));
         // Alice with 25 coins, bob with 1000.
         QVERIFY(journey->signUp(QStringLiteral("13800000001"), 25, QStringLiteral("0")));
         alice = journey->me;

@@ -212,15 +212,10 @@ private Q_SLOTS:
     {
         ZVTest::useFreshEnvironment();
         // 10:00 in Shanghai two days from now, on the client's virtual clock and the service's.
-        const QTimeZone shanghai(QByteArrayLiteral("Asia/Shanghai"));
-        const QDateTime start
-            = QDateTime(QDateTime::currentDateTimeUtc().toTimeZone(shanghai).date().addDays(2), QTime(10, 0), shanghai)
-                  .toUTC();
-        Platform::Clock::instance().setNow(start);
         journey = std::make_unique<ZVSignedInJourney>(QStringLiteral("live"));
         service = journey->service();
         QVERIFY(service->isRunning());
-        QVERIFY(service->shiftClock(QDateTime::currentDateTimeUtc().secsTo(start)));
+        QVERIFY(journey->startAt(ZVSignedInJourney::shanghaiTime(2, QTime(10, 0))));
         // Both with 1000 coins.
         QVERIFY(journey->signUp(QStringLiteral("13800000001"), 1000, QStringLiteral("0")));
         alice = journey->me;

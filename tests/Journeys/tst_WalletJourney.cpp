@@ -77,7 +77,8 @@ private:
         return app->screen<ZVMyWalletViewController>();
     }
 
-    ZVRechargeOnlineViewController *openTopUp(ZVMyWalletViewController *wallet)
+    // "充值", then the way in the sheet: 0 online, 1 the App Store.
+    template <class Screen> Screen *chooseTopUp(ZVMyWalletViewController *wallet, int way)
     {
         if (!wallet)
             return nullptr;
@@ -86,9 +87,17 @@ private:
         auto *sheet = app->window()->findChild<ZVActionSheet *>();
         if (!sheet)
             return nullptr;
-        app->click(sheet->buttonAtIndex(0));
+        app->click(sheet->buttonAtIndex(way));
         app->settle(0.8);
-        return app->screen<ZVRechargeOnlineViewController>();
+        return app->screen<Screen>();
+    }
+    ZVRechargeOnlineViewController *openTopUp(ZVMyWalletViewController *wallet)
+    {
+        return chooseTopUp<ZVRechargeOnlineViewController>(wallet, 0);
+    }
+    ZVRechargeAppStoreViewController *openAppStore(ZVMyWalletViewController *wallet)
+    {
+        return chooseTopUp<ZVRechargeAppStoreViewController>(wallet, 1);
     }
 
     // Back to the home with nothing above it.
@@ -339,13 +348,7 @@ private Q_SLOTS:
         QVERIFY(wallet);
         const int before = serviceCoins(me);
         QCOMPARE(wallet->ui.coinCountLabel->text(), QStringLiteral("%1个").arg(before));
-        app->click(wallet->ui.rechargeButton);
-        app->settle(0.6);
-        auto *sheet = app->window()->findChild<ZVActionSheet *>();
-        QVERIFY(sheet);
-        app->click(sheet->buttonAtIndex(1));
-        app->settle(0.8);
-        auto *screen = app->screen<ZVRechargeAppStoreViewController>();
+        auto *screen = openAppStore(wallet);
         QVERIFY(screen);
         app->click(screen->ui.buyButton);
         app->settle(0.5);
@@ -403,13 +406,7 @@ private Q_SLOTS:
             store->answerRestored();
 
         auto *wallet = openWallet();
-        app->click(wallet->ui.rechargeButton);
-        app->settle(0.6);
-        auto *sheet = app->window()->findChild<ZVActionSheet *>();
-        QVERIFY(sheet);
-        app->click(sheet->buttonAtIndex(1));
-        app->settle(0.8);
-        auto *screen = app->screen<ZVRechargeAppStoreViewController>();
+        auto *screen = openAppStore(wallet);
         QVERIFY(screen);
         app->click(screen->ui.buyButton);
         QCOMPARE(app->panelText().trimmed(), QStringLiteral("正在支付..."));

@@ -1,7 +1,10 @@
 #include "ZVSignedInJourney.h"
 
+#include "Clock.h"
 #include "ZVHomeViewController.h"
 #include "ZVSettings.h"
+
+#include <QTimeZone>
 
 namespace ZVTest {
 
@@ -15,6 +18,19 @@ ZVSignedInJourney::~ZVSignedInJourney()
 {
     m_app.reset();
     m_service.reset();
+}
+
+QDateTime ZVSignedInJourney::shanghaiTime(int daysAhead, QTime time)
+{
+    const QTimeZone shanghai(QByteArrayLiteral("Asia/Shanghai"));
+    const QDate today = QDateTime::currentDateTimeUtc().toTimeZone(shanghai).date();
+    return QDateTime(today.addDays(daysAhead), time, shanghai).toUTC();
+}
+
+bool ZVSignedInJourney::startAt(const QDateTime &utc)
+{
+    Platform::Clock::instance().setNow(utc);
+    return m_service->shiftClock(QDateTime::currentDateTimeUtc().secsTo(utc));
 }
 
 ZVAppDriver *ZVSignedInJourney::app()

@@ -3,6 +3,7 @@
 #include "ServiceFixture.h"
 #include "ZVAppDriver.h"
 
+#include <QDateTime>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QString>
@@ -34,6 +35,12 @@ public:
     ZVSignedInJourney &operator=(const ZVSignedInJourney &) = delete;
 
     ZVServiceFixture *service() const { return m_service.get(); }
+    // `daysAhead` days from today in Shanghai, at `time` there, in UTC: a moment the appointment
+    // days are offered around whatever the real date.
+    static QDateTime shanghaiTime(int daysAhead, QTime time);
+    // Both clocks at `utc`: the client's virtual now and the service's (moved through
+    // /dev/clock); false when the service would not move.
+    bool startAt(const QDateTime &utc);
     // The client, made at the first ask, not launched yet.
     ZVAppDriver *app();
 
