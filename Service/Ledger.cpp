@@ -44,6 +44,16 @@ Ledger::Ledger(ServiceDatabase &db, const ServiceClock &clock)
 
 bool Ledger::add(const QString &account, qint64 coins)
 {
+    // Every settlement pays the fee account. Its row is credited as the transaction commits,
+    // so settlements on other threads and instances wait for that row only during a COMMIT,
+    // not for the whole of each other's transaction.
+    if (account == FeeAccount)
+        return m_db.atCommit([this, coins] { return addNow(FeeAccount, coins); });
+    return addNow(account, coins);
+}
+
+bool Ledger::addNow(const QString &account, qint64 coins)
+{
     return m_db
         .exec(QStringLiteral("INSERT INTO coin_accounts (account, balance) VALUES (?, ?) "
                              "ON CONFLICT(account) DO UPDATE SET balance = coin_accounts.balance + excluded.balance"),
@@ -89,7 +99,8 @@ bool Ledger::move(const QString &from, const QString &to, qint64 coins, const QS
 bool Ledger::settle(qint64 eid, qint64 asker, qint64 receiver, const Split &split, const QString &kind)
 {
     const QString escrow = escrowAccount(eid);
-    if (!lockAccounts({ escrow, userAccount(asker), userAccount(receiver), FeeAccount }))
+    // The fee account is not locked here: it is credited last, at the commit (add()).
+    if (!lockAccounts({ escrow, userAccount(asker), userAccount(receiver) }))
         return false;
     return move(escrow, userAccount(asker), split.back, kind + QStringLiteral(":refund"), eid)
         && move(escrow, userAccount(receiver), split.recv, kind + QStringLiteral(":pay"), eid)

@@ -48,6 +48,7 @@ public:
 private:
     bool lockAccounts(QStringList accounts);
     bool add(const QString &account, qint64 coins);
+    bool addNow(const QString &account, qint64 coins);
     bool record(
         const QString &kind, const QString &from, const QString &to, qint64 coins, qint64 eid, const QString &ref);
 

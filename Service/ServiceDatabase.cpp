@@ -19,6 +19,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -427,6 +428,8 @@ thread_local bool lastRetryable = false;
 thread_local bool inTransaction = false;
 thread_local bool failedInTransaction = false;
 thread_local bool brokenTransaction = false;
+// The steps that run right before this thread's COMMIT (ServiceDatabase::atCommit).
+thread_local std::vector<std::function<bool()>> commitSteps;
 // This thread holds the SQLite writer's turn (ServiceDatabase::m_writerBusy).
 thread_local bool holdsWriter = false;
 
@@ -846,17 +849,36 @@ bool ServiceDatabase::transaction(bool immediate)
     inTransaction = begun;
     failedInTransaction = false;
     brokenTransaction = false;
+    commitSteps.clear();
     return begun;
+}
+
+bool ServiceDatabase::atCommit(std::function<bool()> step)
+{
+    if (!inTransaction)
+        return step();
+    commitSteps.push_back(std::move(step));
+    return true;
 }
 
 bool ServiceDatabase::commit()
 {
+    // In the order they were asked for (a step asks for none of its own).
+    bool stepFailed = false;
+    for (const auto &step : std::exchange(commitSteps, {})) {
+        if (brokenTransaction || (failedInTransaction && m_engine == Engine::PostgreSQL))
+            break;
+        if (!step()) {
+            stepFailed = true;
+            break;
+        }
+    }
     const bool broken = brokenTransaction;
     brokenTransaction = false;
     bool committed = false;
     if (broken) {
         // Nothing of it is left on the server.
-    } else if (m_engine == Engine::PostgreSQL && failedInTransaction) {
+    } else if (stepFailed || (m_engine == Engine::PostgreSQL && failedInTransaction)) {
         exec(QStringLiteral("ROLLBACK"));
     } else {
         committed = exec(QStringLiteral("COMMIT")).has_value();
@@ -871,6 +893,7 @@ bool ServiceDatabase::commit()
 
 void ServiceDatabase::rollback()
 {
+    commitSteps.clear();
     const bool broken = brokenTransaction;
     brokenTransaction = false;
     if (!broken)

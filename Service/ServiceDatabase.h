@@ -9,6 +9,7 @@
 #include <QVariantList>
 
 #include <condition_variable>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -84,6 +85,11 @@ public:
     bool transaction(bool immediate = true);
     bool commit();
     void rollback();
+    // Runs `step` as the last statement of this thread's transaction, right before its COMMIT
+    // (at once outside one). For a row every transaction writes (the fee account): its row
+    // lock is then held only for the COMMIT, not for the whole transaction. A step that fails
+    // makes the transaction roll back, and commit() answer false.
+    bool atCommit(std::function<bool()> step);
     // Whether a statement of this thread failed, since the last call, by losing a race that a
     // second try may win (PostgreSQL: a deadlock or a serialization failure; SQLite: the file
     // was busy); clears it.
