@@ -45,9 +45,9 @@ QString filterSql(const PeopleFinder::Filter &filter, QVariantList *binds)
         *binds << QString::number(*filter.sex);
     }
     if (filter.ageArea) {
-        static const int bounds[][2] = { { 0, 17 }, { 18, 34 }, { 35, 44 }, { 45, 100000 } };
+        const auto [youngest, oldest] = PeopleFinder::ageBand(*filter.ageArea);
         sql += QStringLiteral(" AND u.age BETWEEN ? AND ?");
-        *binds << bounds[*filter.ageArea][0] << bounds[*filter.ageArea][1];
+        *binds << youngest << oldest;
     }
     if (!filter.city.isEmpty()) {
         sql += QStringLiteral(" AND u.city = ?");
@@ -87,6 +87,13 @@ std::optional<qint64> PeopleFinder::matching(const Filter &filter, qint64 atMost
     if (!query || !query->next())
         return std::nullopt;
     return query->value(0).toLongLong();
+}
+
+std::pair<int, int> PeopleFinder::ageBand(int ageArea)
+{
+    static const int bands[][2] = { { 0, 17 }, { 18, 34 }, { 35, 44 }, { 45, 100000 } };
+    const int band = std::clamp(ageArea, 0, 3);
+    return { bands[band][0], bands[band][1] };
 }
 
 std::optional<QList<qint64>> PeopleFinder::nearest(double lat, double lng, const Filter &filter, int offset, int limit)
@@ -144,14 +151,14 @@ std::optional<QList<qint64>> PeopleFinder::nearestByIndex(
     QVariantList binds { lng, lat, filter.exclude };
     QString sql
         = QStringLiteral("SELECT id, position <-> %1 FROM user_positions WHERE NOT hidden AND id <> ?").arg(point);
-    if (filter.sex) {
-        sql += QStringLiteral(" AND sex = ?");
-        binds << QString::number(*filter.sex);
-    }
+    // Sex and age band are written into the statement (numbers from closed sets, never the
+    // request's text): only then can the planner match the index of that sex and band, also in
+    // the plan it keeps for the prepared statement.
+    if (filter.sex)
+        sql += QStringLiteral(" AND sex = '%1'").arg(*filter.sex == 1 ? 1 : 0);
     if (filter.ageArea) {
-        static const int bounds[][2] = { { 0, 17 }, { 18, 34 }, { 35, 44 }, { 45, 100000 } };
-        sql += QStringLiteral(" AND age BETWEEN ? AND ?");
-        binds << bounds[*filter.ageArea][0] << bounds[*filter.ageArea][1];
+        const auto [youngest, oldest] = ageBand(*filter.ageArea);
+        sql += QStringLiteral(" AND age BETWEEN %1 AND %2").arg(youngest).arg(oldest);
     }
     if (!filter.city.isEmpty()) {
         sql += QStringLiteral(" AND city = ?");

@@ -4,6 +4,7 @@
 #include <QString>
 
 #include <optional>
+#include <utility>
 
 class ServiceDatabase;
 
@@ -20,6 +21,9 @@ public:
     };
 
     explicit PeopleFinder(ServiceDatabase &db);
+
+    // The youngest and oldest age of a filter's age band (0 to 3).
+    static std::pair<int, int> ageBand(int ageArea);
 
     // User ids in order; none when the database fails.
     std::optional<QList<qint64>> nearest(double lat, double lng, const Filter &filter, int offset, int limit);

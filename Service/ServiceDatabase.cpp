@@ -317,6 +317,9 @@ const QList<QStringList> &migrations()
             QStringLiteral("CREATE INDEX push_channels_uid ON push_channels(uid)"),
             QStringLiteral("CREATE INDEX push_channels_instance ON push_channels(instance)"),
         },
+        {
+            // PostgreSQL only: the people list's indexes (postgresExtras).
+        },
     };
     return steps;
 }
@@ -374,6 +377,37 @@ QStringList postgresStatements(const QString &sqlite)
     return { sql };
 }
 
+// The people list's indexes on PostgreSQL. The tree is spatial first: the distance walk then
+// reaches the nearest people in few pages, and the filter columns beside the position only
+// prune what it reads (with the filters first, every age had a tree of its own covering the
+// whole map, and a walk read most of them). The two closed filters, sex and age band, split
+// the people into eight parts of an index each, so that a list with both, the common case,
+// walks only the people it may show; every other list walks the index over everyone. Hidden
+// profiles are never listed, so no index holds them. A position is in two indexes.
+QStringList peopleListIndexes()
+{
+    QStringList statements { QStringLiteral("DROP INDEX user_positions_filtered"),
+        QStringLiteral("DROP INDEX user_positions_gist"),
+        QStringLiteral("CREATE INDEX user_positions_nearby ON user_positions USING GIST (position, sex, city, age, id) "
+                       "WHERE NOT hidden") };
+    // The age bands of the list's filter (PeopleFinder::ageBand), as they were when this step
+    // shipped: a query uses one of these indexes only while its band matches exactly.
+    static const int bands[][2] = { { 0, 17 }, { 18, 34 }, { 35, 44 }, { 45, 100000 } };
+    for (const int sex : { 0, 1 }) {
+        for (int band = 0; band < 4; ++band) {
+            const auto [youngest, oldest] = bands[band];
+            statements << QStringLiteral("CREATE INDEX user_positions_nearby_%1_%2 ON user_positions USING GIST "
+                                         "(position, city, id) WHERE NOT hidden AND sex = '%1' AND age BETWEEN %3 "
+                                         "AND %4")
+                              .arg(sex)
+                              .arg(band)
+                              .arg(youngest)
+                              .arg(oldest);
+        }
+    }
+    return statements;
+}
+
 // Statements PostgreSQL runs at the end of a step, beyond the shared ones (by step number).
 const QHash<int, QStringList> &postgresExtras()
 {
@@ -416,6 +450,7 @@ const QHash<int, QStringList> &postgresExtras()
                 QStringLiteral("CREATE INDEX user_positions_filtered ON user_positions USING GIST (sex, city, age, "
                                "position)"),
             } },
+        { 8, peopleListIndexes() },
     };
     return extras;
 }
