@@ -3,7 +3,6 @@
 #include "PushChannel.h"
 #include "ServiceClock.h"
 #include "ServiceDatabase.h"
-#include "UserStore.h"
 
 #include <QDateTime>
 #include <QJsonObject>
@@ -17,10 +16,9 @@ QString text(const QString &s)
 }
 } // namespace
 
-NoticeQueue::NoticeQueue(ServiceDatabase &db, const ServiceClock &clock, UserStore &users, PushChannel &push)
+NoticeQueue::NoticeQueue(ServiceDatabase &db, const ServiceClock &clock, PushChannel &push)
     : m_db(db)
     , m_clock(clock)
-    , m_users(users)
     , m_push(push)
 {
 }
@@ -32,14 +30,23 @@ bool NoticeQueue::queue(qint64 uid, const QString &msg)
 
 bool NoticeQueue::queue(qint64 uid, const QString &msg, const Details &details)
 {
-    if (msg.isEmpty() || !m_users.exists(uid))
+    if (msg.isEmpty())
         return false;
+    // The user, their push setting and how many channels are bound to them, in one look.
+    auto recipient = m_db.exec(QStringLiteral("SELECT u.is_push, (SELECT COUNT(*) FROM push_channels c WHERE c.uid = "
+                                              "u.id) FROM users u WHERE u.id = ?"),
+        { uid });
+    if (!recipient || !recipient->next())
+        return false;
+    const bool pushOn = recipient->value(0).toInt() != 0;
+    const bool bound = recipient->value(1).toLongLong() > 0;
+    recipient->finish();
     const QVariant other = details.other > 0 ? QVariant(details.other) : QVariant(QMetaType(QMetaType::LongLong));
     // Handed to a live channel now, it counts as delivered and the poll does not show it
     // again. A channel that dies before the frame is out loses it for the poll (it stays in
     // the message list); the closed hook follows the drop within moments, and from then on
     // notices wait for the poll.
-    const bool pushed = m_users.isPushOn(uid) && m_push.channelCount(uid) > 0;
+    const bool pushed = pushOn && bound;
     if (m_db.insert(QStringLiteral("INSERT INTO notices (uid, msg, create_time, other, type, object_type, object_id, "
                                    "polled) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
             { uid, msg, m_clock.nowMs(), other, text(details.type), text(details.objectType), text(details.objectId),
@@ -53,7 +60,7 @@ bool NoticeQueue::queue(qint64 uid, const QString &msg, const Details &details)
         if (!details.event.isEmpty())
             payload.insert(QStringLiteral("event"), details.event);
         m_push.sendToUser(uid, payload);
-    } else if (!details.event.isEmpty()) {
+    } else if (bound && !details.event.isEmpty()) {
         // No notification, yet the open chat or appointment follows what happened.
         m_push.sendToUser(uid, QJsonObject { { QStringLiteral("event"), details.event } });
     }

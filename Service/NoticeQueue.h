@@ -9,7 +9,6 @@
 class PushChannel;
 class ServiceClock;
 class ServiceDatabase;
-class UserStore;
 
 // Notices for users. Each is handed out once: when the user's push is on and a channel is
 // bound to them, at once over the push channel (and then never by the poll); otherwise by the
@@ -29,7 +28,7 @@ public:
         QJsonObject event;
     };
 
-    NoticeQueue(ServiceDatabase &db, const ServiceClock &clock, UserStore &users, PushChannel &push);
+    NoticeQueue(ServiceDatabase &db, const ServiceClock &clock, PushChannel &push);
 
     bool queue(qint64 uid, const QString &msg);
     bool queue(qint64 uid, const QString &msg, const Details &details);
@@ -42,6 +41,5 @@ public:
 private:
     ServiceDatabase &m_db;
     const ServiceClock &m_clock;
-    UserStore &m_users;
     PushChannel &m_push;
 };

@@ -113,7 +113,7 @@ int ServiceAdmin::run(int argc, char **argv)
     PushChannel push(db, clock);
     InstanceBus bus(db);
     push.setBus(&bus);
-    NoticeQueue notices(db, clock, users, push);
+    NoticeQueue notices(db, clock, push);
     Ledger ledger(db, clock);
     AppointmentBook book(db, clock, ledger, users, notices);
 

@@ -260,7 +260,7 @@ int ServiceMain::run(int argc, char **argv)
     PushChannel push(db, clock);
     push.setBus(&bus);
     push.setSessionLookup([&sessions](const QString &usertoken) { return sessions.userForToken(usertoken); });
-    NoticeQueue notices(db, clock, users, push);
+    NoticeQueue notices(db, clock, push);
     ServiceContext ctx { db, clock, hasher, sessions, auth, sms, throttle, users, images, push, notices, dev, demo,
         demoLat, demoLng };
     if (demo) {

@@ -43,7 +43,7 @@ struct Service {
     UserStore users { db, clock };
     ImageStore images { db, clock, dir.path() + QStringLiteral("/images") };
     PushChannel push { db, clock };
-    NoticeQueue notices { db, clock, users, push };
+    NoticeQueue notices { db, clock, push };
     ServiceContext ctx { db, clock, hasher, sessions, auth, sms, throttle, users, images, push, notices };
     Ledger ledger { db, clock };
     WalletApi wallet { ctx, ledger };

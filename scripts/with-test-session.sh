@@ -78,6 +78,7 @@ if [ -x "$pg_bin/initdb" ] && [ -z "${ZV_TEST_DATABASE_URL:-}" ]; then
     if [ -n "$pg_port" ] && "${psql_at[@]}" -d postgres -c "CREATE DATABASE zelvo_template" >"$scratch/pg/template.log" 2>&1 \
         && "${psql_at[@]}" -d zelvo_template -c "CREATE EXTENSION postgis" -c "CREATE EXTENSION btree_gist" >>"$scratch/pg/template.log" 2>&1; then
       export ZV_TEST_DATABASE_URL="postgresql://postgres@127.0.0.1:$pg_port/postgres"
+      export ZV_TEST_PG_DATA="$pg_data"
       export ZV_TEST_DATABASE_TEMPLATE=zelvo_template
     else
       echo "with-test-session: PostgreSQL did not start; the tests on it skip" >&2

@@ -171,11 +171,12 @@ ZVServiceFixture::ZVServiceFixture(bool dev, const QStringList &extraArgs, const
     start(dev, extraArgs, launcher);
 }
 
-ZVServiceFixture::ZVServiceFixture(const ZVServiceFixture &first, const QStringList &extraArgs)
+ZVServiceFixture::ZVServiceFixture(
+    const ZVServiceFixture &first, const QStringList &extraArgs, const QStringList &launcher)
 {
     m_dataPath = first.m_dataPath;
     m_databaseUrl = first.m_databaseUrl;
-    start(true, extraArgs);
+    start(true, extraArgs, launcher);
 }
 
 void ZVServiceFixture::start(bool dev, const QStringList &extraArgs, const QStringList &launcher)

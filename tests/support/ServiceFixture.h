@@ -54,7 +54,7 @@ public:
     explicit ZVServiceFixture(bool dev = true, const QStringList &extraArgs = {}, const QStringList &launcher = {});
     // A second instance on the store of `first` (PostgreSQL: the same database; SQLite: the
     // same data folder), which stays `first`'s to remove.
-    ZVServiceFixture(const ZVServiceFixture &first, const QStringList &extraArgs);
+    ZVServiceFixture(const ZVServiceFixture &first, const QStringList &extraArgs, const QStringList &launcher = {});
     ~ZVServiceFixture();
     ZVServiceFixture(const ZVServiceFixture &) = delete;
     ZVServiceFixture &operator=(const ZVServiceFixture &) = delete;

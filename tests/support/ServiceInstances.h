@@ -13,7 +13,10 @@
 // line, `--database sqlite|postgresql` (PostgreSQL: a database in the test session's cluster,
 // so run them through scripts/with-test-session.sh), `--instances N` (default 1, all on
 // that one database) and `--handler-threads N` (default: the service's, the cores), started
-// as fixtures.
+// as fixtures. `--instance-cpus K` runs instance i on CPUs i*K to i*K+K-1 only (with K handler
+// threads unless told otherwise), as if each instance had a machine of K cores to itself;
+// `--database-cpus LIST` (taskset's form, say 8-14) puts the benchmark's own load and the
+// test session's PostgreSQL server on those CPUs, apart from the instances.
 class ZVServiceInstances {
 public:
     // Takes its options out of argc / argv, so the rest can go to Google Benchmark.
@@ -31,8 +34,12 @@ public:
     QString describe() const;
 
 private:
+    void pinDatabaseSide(const QString &cpus);
+
     std::vector<std::unique_ptr<ZVServiceFixture>> m_instances;
     int m_handlerThreads = 0;
+    int m_instanceCpus = 0;
+    QString m_databaseCpus;
 };
 
 // One kept-alive HTTP/1.1 connection on a plain blocking socket: sends a request, reads one
