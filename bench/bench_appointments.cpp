@@ -1,4 +1,4 @@
-// 2,000 full appointment flows (ask, accept, start, finish) by 50 concurrent clients against
+// 10,000 full appointment flows (ask, accept, start, finish) by 50 concurrent clients against
 // zelvo-service on loopback, with the accounts and tokens made beforehand. One run; reports
 // flows per second and the 99th percentile of the time per request. `--database postgresql
 // --instances N` (inside scripts/with-test-session.sh): N instances on one PostgreSQL database,
@@ -26,7 +26,7 @@
 namespace {
 
 constexpr int Clients = 50;
-constexpr int Flows = 2000;
+constexpr int Flows = 10000;
 constexpr int Price = 10;
 
 struct Client {
