@@ -540,8 +540,13 @@ bool ServiceDatabase::configure(QSqlDatabase &db, QString *error)
         if (!db.open())
             return fail(db.lastError().text());
         // Sorting in memory and a larger cache keep list queries (people nearby) off the disk.
+        // The file is read, not mapped: a connection that finds another's commit unmaps its
+        // whole mapping and maps it again, and with a connection per handler thread those
+        // unmappings (each one flushing the page tables of every core the process runs on)
+        // took writers' throughput down by a third. Unmapped, reads of a large list cost
+        // about 15% more.
         const char *pragmas[] = { "PRAGMA journal_mode=WAL", "PRAGMA foreign_keys=ON", "PRAGMA synchronous=NORMAL",
-            "PRAGMA temp_store=MEMORY", "PRAGMA cache_size=-32768", "PRAGMA mmap_size=268435456" };
+            "PRAGMA temp_store=MEMORY", "PRAGMA cache_size=-32768", "PRAGMA mmap_size=0" };
         for (const char *pragma : pragmas) {
             QSqlQuery query(db);
             if (!query.exec(QString::fromLatin1(pragma)))
