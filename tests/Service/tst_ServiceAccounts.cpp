@@ -16,7 +16,7 @@ class tst_ServiceAccounts : public QObject {
 private:
     ZVServiceFixture *service = nullptr;
     // The real hashing setting is 100000; the races below need hashing that takes a while.
-    static constexpr int RaceRounds = 200000;
+    static constexpr int RaceRounds = 300000;
     int nextNumber = 1;
 
     QString freshNumber() { return QStringLiteral("139%1").arg(nextNumber++, 8, 10, QLatin1Char('0')); }
@@ -332,7 +332,9 @@ private Q_SLOTS:
     {
         QTest::addColumn<int>("storedRounds");
         QTest::newRow("old hash slower than the reset") << 4 * RaceRounds;
-        QTest::newRow("old hash with fewer rounds, raised at login") << RaceRounds / 2;
+        // The login hashes twice (0.9 and 1 times the reset's one hash), so on a busy machine
+        // too the reset, sent 20 ms after it, is done before the login writes anything.
+        QTest::newRow("old hash with fewer rounds, raised at login") << RaceRounds * 9 / 10;
     }
     void resetLocksOutTheOldPassword()
     {
