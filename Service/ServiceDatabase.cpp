@@ -543,8 +543,8 @@ bool ServiceDatabase::configure(QSqlDatabase &db, QString *error)
         // The file is read, not mapped: a connection that finds another's commit unmaps its
         // whole mapping and maps it again, and with a connection per handler thread those
         // unmappings (each one flushing the page tables of every core the process runs on)
-        // took writers' throughput down by a third. Unmapped, reads of a large list cost
-        // about 15% more.
+        // took writers' throughput down by a third. Unmapped, the people list serves 15%
+        // (first pages) to 30% (deep pages) fewer requests.
         const char *pragmas[] = { "PRAGMA journal_mode=WAL", "PRAGMA foreign_keys=ON", "PRAGMA synchronous=NORMAL",
             "PRAGMA temp_store=MEMORY", "PRAGMA cache_size=-32768", "PRAGMA mmap_size=0" };
         for (const char *pragma : pragmas) {
@@ -903,7 +903,7 @@ bool ServiceDatabase::atCommit(std::function<bool()> step)
 
 bool ServiceDatabase::commit()
 {
-    // In the order they were asked for (a step asks for none of its own).
+    // In the order they were asked for; a step may not ask for further steps.
     bool stepFailed = false;
     for (const auto &step : std::exchange(commitSteps, {})) {
         if (brokenTransaction || (failedInTransaction && m_engine == Engine::PostgreSQL))
