@@ -241,17 +241,7 @@ bool Tour::prepareService()
             ZVServiceFixture::sampleJpeg(640, 480 + i), me.token);
     // Bob asks the user for a date the user has accepted: a detail with its chat.
     const QString day = ZVMakeAppointmentsViewController::dateItemsFor(start, QString()).value(0);
-    const QJsonObject asked = service->post(QStringLiteral("Api/dating_event_ask"),
-        { { QStringLiteral("uid_ask"), bob.uid }, { QStringLiteral("uid_recv"), me.uid },
-            { QStringLiteral("city"), QStringLiteral("上海") }, { QStringLiteral("item"), QStringLiteral("吃饭") },
-            { QStringLiteral("place"), QStringLiteral("餐厅") },
-            { QStringLiteral("begintime"), QStringLiteral("18:00:00") },
-            { QStringLiteral("endtime"), QStringLiteral("21:00:00") }, { QStringLiteral("begindate"), day },
-            { QStringLiteral("enddate"), day }, { QStringLiteral("coins"), QStringLiteral("10") },
-            { QStringLiteral("content"), QString() }, { QStringLiteral("address"), QStringLiteral("人民广场") } },
-        bob.token);
-    const QString eid
-        = asked.value(QStringLiteral("data")).toObject().value(QStringLiteral("id")).toVariant().toString();
+    const QString eid = service->askAppointment(bob, me, day);
     if (eid.isEmpty())
         return fail("the appointment was not asked");
     service->post(QStringLiteral("api/dating_agree"),

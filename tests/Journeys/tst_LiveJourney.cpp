@@ -63,18 +63,7 @@ private:
     {
         const QString day
             = ZVMakeAppointmentsViewController::dateItemsFor(Platform::Clock::instance().now(), QString()).value(0);
-        const QJsonObject reply = service->post(QStringLiteral("Api/dating_event_ask"),
-            { { QStringLiteral("uid_ask"), from.uid }, { QStringLiteral("uid_recv"), to.uid },
-                { QStringLiteral("city"), QStringLiteral("上海") }, { QStringLiteral("item"), QStringLiteral("吃饭") },
-                { QStringLiteral("place"), QStringLiteral("餐厅") },
-                { QStringLiteral("begintime"), QStringLiteral("18:00:00") },
-                { QStringLiteral("endtime"), QStringLiteral("21:00:00") }, { QStringLiteral("begindate"), day },
-                { QStringLiteral("enddate"), day }, { QStringLiteral("coins"), QStringLiteral("10") },
-                { QStringLiteral("content"), QString() }, { QStringLiteral("address"), QStringLiteral("人民广场") } },
-            from.token);
-        if (reply.value(QStringLiteral("status")).toInt(-1) != 0)
-            qWarning() << "ask refused" << reply;
-        return ZVDictionary(reply).getValidDicValueFromDic("data").value(QStringLiteral("id")).toVariant().toString();
+        return service->askAppointment(from, to, day);
     }
 
     bool actOverHttp(const QString &path, const ZVServiceFixture::Account &who, const QString &eid,

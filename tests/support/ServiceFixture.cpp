@@ -444,6 +444,24 @@ bool ZVServiceFixture::setPrice(const QString &uid, const QString &price)
     return r.status() == 0;
 }
 
+QString ZVServiceFixture::askAppointment(
+    const Account &from, const Account &to, const QString &day, const QString &coins)
+{
+    const QJsonObject reply = post(QStringLiteral("Api/dating_event_ask"),
+        { { QStringLiteral("uid_ask"), from.uid }, { QStringLiteral("uid_recv"), to.uid },
+            { QStringLiteral("city"), QStringLiteral("上海") }, { QStringLiteral("item"), QStringLiteral("吃饭") },
+            { QStringLiteral("place"), QStringLiteral("餐厅") }, { QStringLiteral("begintime"), QStringLiteral("18:00:00") },
+            { QStringLiteral("endtime"), QStringLiteral("21:00:00") }, { QStringLiteral("begindate"), day },
+            { QStringLiteral("enddate"), day }, { QStringLiteral("coins"), coins },
+            { QStringLiteral("content"), QString() }, { QStringLiteral("address"), QStringLiteral("人民广场") } },
+        from.token);
+    if (reply.value(QStringLiteral("status")).toInt(-1) != 0) {
+        qWarning("ZVServiceFixture: ask refused: %s", QJsonDocument(reply).toJson(QJsonDocument::Compact).constData());
+        return {};
+    }
+    return reply.value(QStringLiteral("data")).toObject().value(QStringLiteral("id")).toVariant().toString();
+}
+
 QList<ZVServiceFixture::Account> ZVServiceFixture::seedPeople(const QJsonArray &people)
 {
     const Reply r = send("POST", QStringLiteral("dev/people"),

@@ -77,6 +77,11 @@ public:
     // Credits coins through the ledger and sets a user's price (`price_option`).
     bool creditCoins(const QString &uid, qint64 coins);
     bool setPrice(const QString &uid, const QString &price);
+    // `from` asks `to` for an appointment on `day` ("yyyy-MM-dd" in Shanghai) for `coins`, with
+    // the whole form the client sends (dinner, 18:00 to 21:00, at 人民广场); answers the new
+    // appointment's id, or an empty text (with a warning) when the service refused.
+    QString askAppointment(
+        const Account &from, const Account &to, const QString &day, const QString &coins = QStringLiteral("10"));
     // Creates people directly (/dev/people), without SMS or password: each JSON object may
     // carry nickname, sex, age, height, weight, city, signature, credit, lat, lng,
     // active_time (ms), the profile keys (item_option ...) and hide_profile. Answers each
