@@ -23,6 +23,17 @@ public:
 private:
     bool m_haveDisplay;
 
+    // A phone-sized white window at the screen's corner, not yet shown.
+    static void makePhoneWindow(QWidget &window)
+    {
+        window.setFixedSize(320, 568);
+        window.setAutoFillBackground(true);
+        QPalette pal = window.palette();
+        pal.setColor(QPalette::Window, Qt::white);
+        window.setPalette(pal);
+        window.move(0, 0);
+    }
+
     // How many pixels of the window differ between the screen and the window's own render.
     static int differingPixels(QWidget &window, QImage *screenOut = nullptr, QImage *ownOut = nullptr)
     {
@@ -74,12 +85,7 @@ private Q_SLOTS:
         QFETCH(QStringList, items);
         QFETCH(int, selected);
         QWidget window;
-        window.setFixedSize(320, 568);
-        window.setAutoFillBackground(true);
-        QPalette pal = window.palette();
-        pal.setColor(QPalette::Window, Qt::white);
-        window.setPalette(pal);
-        window.move(0, 0);
+        makePhoneWindow(window);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
 
@@ -109,12 +115,7 @@ private Q_SLOTS:
     void fadedPhotoTileDrawsDirectlyAgain()
     {
         QWidget window;
-        window.setFixedSize(320, 568);
-        window.setAutoFillBackground(true);
-        QPalette pal = window.palette();
-        pal.setColor(QPalette::Window, Qt::white);
-        window.setPalette(pal);
-        window.move(0, 0);
+        makePhoneWindow(window);
         ZVEditPhotoCellView *tile = ZVEditPhotoCellView::editPhotoCellViewWithPhotoDic(nullptr, nullptr, &window);
         tile->move(40, 40);
         window.show();
