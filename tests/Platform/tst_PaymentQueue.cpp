@@ -229,6 +229,10 @@ private Q_SLOTS:
         QCOMPARE(observer.states(), QList<int> { PaymentTransaction::Purchasing });
         const QString queueId = observer.seen.first().transactionIdentifier;
         alert->buttonAtIndex(button)->click();
+        // The request's time-out runs on the virtual clock: let the request reach the store's
+        // side in real time before moving that clock, or a busy machine times it out first.
+        if (button == 1)
+            QVERIFY(storeSide.waitForRequests(1));
         QVERIFY(ZVTest::waitFor([&] {
             ZVTest::advance(0.1);
             return observer.seen.size() == 2;
